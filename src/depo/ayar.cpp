@@ -1,0 +1,46 @@
+#include "depo/ayar.h"
+
+#include "lib/gunluk.h"
+
+namespace velmora {
+
+std::optional<std::string> ayar_oku(Veritabani& vt, std::string_view anahtar) {
+  return vt.kilitle([&](sqlite3* db) -> std::optional<std::string> {
+    auto d = Deyim::hazirla(db, "SELECT deger FROM ayar WHERE anahtar = ?1");
+    if (!d) return std::nullopt;
+    Deyim& st = d.deger();
+    if (st.bagla_metin(1, anahtar) != SQLITE_OK) return std::nullopt;
+    if (st.adim() != SQLITE_ROW) return std::nullopt;
+    if (st.sutun_turu(0) == SQLITE_NULL) return std::nullopt;
+    return st.sutun_metin(0);
+  });
+}
+
+void ayar_yaz(Veritabani& vt, std::string_view anahtar, std::string_view deger) {
+  std::optional<std::string> hata_metni = vt.kilitle([&](sqlite3* db) -> std::optional<std::string> {
+    auto d = Deyim::hazirla(db,
+                            "INSERT INTO ayar (anahtar, deger) VALUES (?1, ?2) "
+                            "ON CONFLICT(anahtar) DO UPDATE SET deger = excluded.deger");
+    if (!d) return d.hata().mesaj;
+    Deyim& st = d.deger();
+    if (st.bagla_metin(1, anahtar) != SQLITE_OK || st.bagla_metin(2, deger) != SQLITE_OK ||
+        st.adim() != SQLITE_DONE) {
+      return std::string(sqlite3_errmsg(db));
+    }
+    return std::nullopt;
+  });
+  if (hata_metni) {
+    gunluk_yaz("ayar yazılamadı (" + std::string(anahtar) + "): " + *hata_metni);
+  }
+}
+
+void ayar_sil(Veritabani& vt, std::string_view anahtar) {
+  vt.kilitle([&](sqlite3* db) {
+    auto d = Deyim::hazirla(db, "DELETE FROM ayar WHERE anahtar = ?1");
+    if (!d) return;
+    if (d.deger().bagla_metin(1, anahtar) != SQLITE_OK) return;
+    (void)d.deger().adim();
+  });
+}
+
+}  // namespace velmora

@@ -1,0 +1,39 @@
+#pragma once
+// The one database connection of the process, behind its lock.
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "depo/sqlite.h"
+#include "lib/hata.h"
+#include "lib/kilit.h"
+
+namespace velmora {
+
+class Veritabani {
+ public:
+  // Opens (creating when missing) and runs the schema batch. `yol` may be a
+  // "file:" URI, since URI names are enabled.
+  static Sonuc<std::unique_ptr<Veritabani>> ac(const std::string& yol);
+  static Sonuc<std::unique_ptr<Veritabani>> ac(const std::filesystem::path& yol) {
+    return ac(yol.string());
+  }
+
+  // Runs `is(sqlite3*)` while holding the lock. SQLite's own mutex is off, so
+  // this is the only way to touch the connection. Keep `is` to one statement's
+  // work and never wait for the network in it.
+  template <class F>
+  auto kilitle(F&& is) EXCLUDES(mu_) {
+    std::lock_guard<std::mutex> kilit(mu_);
+    return is(baglanti_.ham());
+  }
+
+ private:
+  explicit Veritabani(Baglanti b) : baglanti_(std::move(b)) {}
+
+  std::mutex mu_;
+  Baglanti baglanti_ GUARDED_BY(mu_);
+};
+
+}  // namespace velmora

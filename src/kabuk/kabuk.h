@@ -1,0 +1,119 @@
+#pragma once
+// What the program needs from a web-view shell. One implementation per
+// platform (GTK/WebKitGTK on Linux) plus a headless one for tests.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "lib/hata.h"
+#include "lib/kilit.h"
+#include "lib/urun.h"
+
+namespace velmora::kabuk {
+
+using Baslik = std::pair<std::string, std::string>;
+
+// A request of a page on the program's scheme. Header names are lower case.
+struct SemaIstegi {
+  std::string yontem;
+  std::string uri;
+  std::vector<Baslik> basliklar;
+  std::string govde;
+};
+
+struct SemaYaniti {
+  std::uint16_t durum = 200;
+  std::vector<Baslik> basliklar;  // order and repeats kept
+  std::string govde;
+};
+
+// One-shot; callable from any thread. The shell finishes the request on its
+// main thread.
+using Yanitlayici = std::function<void(SemaYaniti)>;
+
+// Called on the main thread; must return at once and answer later.
+using SemaIsleyici = std::function<void(SemaIstegi, Yanitlayici)>;
+
+// Window features of a page's new-window request.
+struct PencereOzellikleri {
+  std::optional<int> genislik, yukseklik;
+  std::optional<int> x, y;
+  void* acan = nullptr;  // the shell's opener data; handed on to the new web view
+};
+
+struct Pencere {
+  std::string etiket;
+  void* ham = nullptr;  // the shell's own handle (the new web view for an opener)
+};
+
+// Answers true to allow a navigation.
+using GezinmeKarari = std::function<bool(const std::string& adres)>;
+// Answers the new window that takes the page's request, or nothing to refuse.
+using YeniPencereKarari =
+    std::function<std::optional<Pencere>(const std::string& adres, const PencereOzellikleri&)>;
+
+struct PencereTanimi {
+  std::string etiket;
+  std::string adres;
+  std::string baslik;
+  int genislik = 0, yukseklik = 0;                  // inner size, logical pixels
+  std::optional<int> en_az_genislik, en_az_yukseklik;
+  std::optional<int> x, y;
+  std::string kullanici_ajani;
+  GezinmeKarari gezinme_karari;
+  YeniPencereKarari yeni_pencere_karari;
+  void* acan = nullptr;
+};
+
+class Kabuk {
+ public:
+  virtual ~Kabuk() = default;
+
+  // Before calistir(): builds the application from the product record.
+  virtual Sonuc<void> hazirla(const Urun& urun) = 0;
+  virtual void sema_kaydet(std::string sema, SemaIsleyici isleyici) = 0;
+  // Runs once, on the main thread, when the loop is ready and before any
+  // window exists. An error ends the loop and calistir() returns non-zero.
+  virtual void baslangic_kaydet(std::function<Sonuc<void>()> kanca) = 0;
+  // Runs the event loop until the last window closes; returns the exit code.
+  virtual int calistir() = 0;
+
+  // Main thread only.
+  virtual Sonuc<Pencere> pencere_olustur(PencereTanimi tanim) = 0;
+  // Any thread: evaluates `betik` in every open window.
+  virtual void betik_hepsinde(std::string betik) = 0;
+  // Hands an address to the desktop's default handler; returns at once.
+  virtual void disarida_ac(std::string adres) = 0;
+  virtual std::optional<std::filesystem::path> veri_klasoru() = 0;
+
+  // Per-application state registry keyed by type.
+  template <class T>
+  void durum_kaydet(std::shared_ptr<T> deger) {
+    std::lock_guard<std::mutex> k(durum_mu_);
+    durumlar_[std::type_index(typeid(T))] = std::move(deger);
+  }
+  template <class T>
+  std::shared_ptr<T> durum() {
+    std::lock_guard<std::mutex> k(durum_mu_);
+    auto it = durumlar_.find(std::type_index(typeid(T)));
+    if (it == durumlar_.end()) return nullptr;
+    return std::static_pointer_cast<T>(it->second);
+  }
+
+ private:
+  std::mutex durum_mu_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> durumlar_ GUARDED_BY(durum_mu_);
+};
+
+// The platform's shell (GTK 4 + WebKitGTK on Linux).
+std::unique_ptr<Kabuk> platform_kabugu();
+
+}  // namespace velmora::kabuk

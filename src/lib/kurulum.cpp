@@ -1,0 +1,71 @@
+#include "lib/kurulum.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "depo/ayar.h"
+#include "lib/gunluk.h"
+#include "lib/pencere.h"
+#include "lib/sunucu.h"
+#include "lib/urun.h"
+
+namespace velmora {
+
+Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string& surum) {
+  // 1. The data folder.
+  auto klasor = kabuk.veri_klasoru();
+  if (!klasor) return hata(Hata::Tur::GirisCikis, "veri klasörü bulunamadı");
+  std::error_code ec;
+  std::filesystem::create_directories(*klasor, ec);
+  if (ec || !std::filesystem::is_directory(*klasor)) {
+    return hata(Hata::Tur::GirisCikis,
+                "veri klasörü oluşturulamadı: " + (ec ? ec.message() : klasor->string()));
+  }
+
+  // 2. The log path; from here on gunluk_yaz writes.
+  gunluk_yolunu_sabitle(*klasor / "velmora.log");
+
+  // 3. The database with its schema.
+  auto vt = Veritabani::ac(*klasor / "velmora.db");
+  if (!vt) return hata(Hata::Tur::Veritabani, "veritabanı açılamadı: " + vt.hata().mesaj);
+
+  // 4. The server.
+  const char* ortam = std::getenv("VELMORA_SUNUCU");
+  auto uyg = std::make_shared<Uygulama>();
+  uyg->sunucu = sunucu_sec(ortam ? std::optional<std::string_view>(ortam) : std::nullopt);
+  uyg->surum = surum;
+  uyg->veritabani = std::move(vt).deger();
+  uyg->calisma = Calisma::olustur();
+
+  // 7. Registered before any window exists, so no request can miss it.
+  kabuk.durum_kaydet(uyg);
+
+  // 8. The main window.
+  if (auto p = ana_pencereyi_ac(kabuk, surum); !p) {
+    return hata(Hata::Tur::Kabuk, "ana pencere açılamadı: " + p.hata().mesaj);
+  }
+  return uyg;
+}
+
+int giris(kabuk::Kabuk& kabuk) {
+  const std::string surum = SURUM;
+  kabuk.baslangic_kaydet([&kabuk, surum]() -> Sonuc<void> {
+    auto s = kurulum(kabuk, surum);
+    if (!s) {
+      std::fprintf(stderr, "Velmora başlatılamadı: %s\n", s.hata().mesaj.c_str());
+      return s.hata();
+    }
+    return {};
+  });
+
+  const Urun urun = urun_buyuk_yiginda_olustur();
+  if (auto s = kabuk.hazirla(urun); !s) {
+    std::fprintf(stderr, "Velmora başlatılamadı: %s\n", s.hata().mesaj.c_str());
+    return 1;
+  }
+  return kabuk.calistir();
+}
+
+}  // namespace velmora

@@ -1,0 +1,39 @@
+#pragma once
+// The application state: created once by start-up, shared by reference
+// counting between the shell's registry and every request task.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "depo/veritabani.h"
+#include "lib/calisma.h"
+#include "lib/kilit.h"
+
+namespace velmora {
+
+class HttpIstemci;
+class SeriOkuyucu;
+
+struct Uygulama {
+  // Read-only after construction.
+  std::string sunucu;  // scheme, host, optional port; never a trailing "/"
+  std::shared_ptr<HttpIstemci> istemci;
+  std::string surum;
+  std::shared_ptr<SeriOkuyucu> okuyucu;
+  std::shared_ptr<Calisma> calisma;
+
+  // The one connection; Veritabani holds its own lock (`veritabani`).
+  std::unique_ptr<Veritabani> veritabani;
+
+  // Lock order: oturum_mu before the database lock, never the reverse.
+  std::mutex oturum_mu;
+  std::optional<std::string> oturum GUARDED_BY(oturum_mu);
+
+  std::atomic<std::uint64_t> oturum_nesli{0};  // +1 on every session change
+  std::atomic<bool> cevrimici{true};            // did the last forwarding get an answer
+};
+
+}  // namespace velmora
