@@ -14,26 +14,16 @@
 #include <vector>
 
 #include "lib/hata.h"
+#include "lib/http_tipleri.h"
 #include "lib/kilit.h"
 #include "lib/urun.h"
 
 namespace velmora::kabuk {
 
-using Baslik = std::pair<std::string, std::string>;
-
-// A request of a page on the program's scheme. Header names are lower case.
-struct SemaIstegi {
-  std::string yontem;
-  std::string uri;
-  std::vector<Baslik> basliklar;
-  std::string govde;
-};
-
-struct SemaYaniti {
-  std::uint16_t durum = 200;
-  std::vector<Baslik> basliklar;  // order and repeats kept
-  std::string govde;
-};
+// A request of a page on the program's scheme (header names lower case) and
+// its answer.
+using SemaIstegi = Istek;
+using SemaYaniti = Yanit;
 
 // One-shot; callable from any thread. The shell finishes the request on its
 // main thread.

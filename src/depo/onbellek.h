@@ -1,0 +1,35 @@
+#pragma once
+// The response cache on table `onbellek`.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "depo/veritabani.h"
+#include "lib/http_tipleri.h"
+
+namespace velmora {
+
+inline constexpr int PARCA_OTURUM = 0;  // session-bound, sealed, newest 1500 kept
+inline constexpr int PARCA_ORTAK = 1;   // the same for every user, plain, newest 4000 kept
+
+struct OnbellekKaydi {
+  std::string tur;         // Content-Type
+  std::string govde;       // always plain here
+  std::int64_t zaman = 0;  // ms since 1970
+  std::uint16_t durum = 200;
+};
+
+// `ortak`: partition 1, else partition 0 (sealed). Failures are logged.
+void onbellege_yaz(Veritabani& vt, std::string_view anahtar, bool ortak, const OnbellekKaydi& kayit);
+
+// The entry with its plain body, or nothing (miss, error, unopenable envelope).
+std::optional<OnbellekKaydi> onbellekten_oku(Veritabani& vt, std::string_view anahtar);
+
+// The answer for a cached entry; `zaman_basligi` adds "x-velmora-onbellek".
+Yanit onbellek_yaniti(const OnbellekKaydi& kayit, bool zaman_basligi);
+
+// Deletes every row of partition 0.
+void oturum_onbellegini_temizle(Veritabani& vt);
+
+}  // namespace velmora
