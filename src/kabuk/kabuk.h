@@ -54,7 +54,7 @@ struct PencereTanimi {
   std::string etiket;
   std::string adres;
   std::string baslik;
-  int genislik = 0, yukseklik = 0;                  // inner size, logical pixels
+  int genislik = 0, yukseklik = 0;  // inner size, logical pixels
   std::optional<int> en_az_genislik, en_az_yukseklik;
   std::optional<int> x, y;
   std::string kullanici_ajani;
