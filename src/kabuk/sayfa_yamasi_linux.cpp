@@ -41,25 +41,6 @@ const char* sayfa_yamasi() {
     });
   }
 
-  // Bytes and content type of a body, as the browser itself would encode it.
-  const kodla = (govde) => {
-    const r = new Request(KOK + '/', {method: 'POST', body: govde, duplex: 'half'});
-    return r.arrayBuffer().then((b) => [b, r.headers.get('content-type')]);
-  };
-
-  window.fetch = function (girdi, ayar) {
-    let r;
-    try { r = new Request(girdi, ayar); } catch (e) { return asilFetch.apply(this, arguments); }
-    if (!bizim(r.url) || r.method === 'GET' || r.method === 'HEAD' || r.body === null) {
-      return asilFetch.apply(this, arguments);
-    }
-    return r.arrayBuffer().then((b) => asilFetch.call(window, r.url, {
-      method: r.method, headers: r.headers, body: b, mode: r.mode, credentials: r.credentials,
-      cache: r.cache, redirect: r.redirect, referrer: r.referrer, referrerPolicy: r.referrerPolicy,
-      integrity: r.integrity, signal: r.signal,
-    }));
-  };
-
   // A Blob read synchronously, for a synchronous XHR.
   const esBlob = (blob) => {
     const u = URL.createObjectURL(blob);
@@ -73,25 +54,67 @@ const char* sayfa_yamasi() {
       return a;
     } finally { URL.revokeObjectURL(u); }
   };
-  const esKodla = (g) => {
-    if (g instanceof Blob) return [esBlob(g), g.type || null];
-    const sinir = '----VelmoraSinir' + Math.random().toString(16).slice(2);
-    const te = new TextEncoder(), p = [];
+  const blobOku = (b) => b.arrayBuffer().then((x) => new Uint8Array(x));
+  const te = new TextEncoder();
+  // FormData as multipart parts; `oku` reads a File, at once or as a promise.
+  // The web view itself cannot read a FormData that holds a file.
+  const cokParcali = (fd, oku) => {
+    const sinir = '----VelmoraSinir' + Math.random().toString(16).slice(2) + Math.random().toString(16).slice(2);
     const ad = (s) => String(s).replace(/\n/g, '%0A').replace(/\r/g, '%0D').replace(/"/g, '%22');
-    for (const [n, v] of g) {
+    const p = [];
+    for (const [n, v] of fd) {
       let bas = '--' + sinir + '\r\nContent-Disposition: form-data; name="' + ad(n) + '"';
       if (v instanceof File) {
         bas += '; filename="' + ad(v.name) + '"\r\nContent-Type: ' + (v.type || 'application/octet-stream') + '\r\n\r\n';
-        p.push(te.encode(bas), esBlob(v), te.encode('\r\n'));
+        p.push(te.encode(bas), oku(v), te.encode('\r\n'));
       } else {
         p.push(te.encode(bas + '\r\n\r\n' + String(v).replace(/\r\n|\r|\n/g, '\r\n') + '\r\n'));
       }
     }
     p.push(te.encode('--' + sinir + '--\r\n'));
+    return [p, 'multipart/form-data; boundary=' + sinir];
+  };
+  const birlestir = (p) => {
     const toplam = new Uint8Array(p.reduce((t, x) => t + x.length, 0));
     let i = 0;
     for (const x of p) { toplam.set(x, i); i += x.length; }
-    return [toplam, 'multipart/form-data; boundary=' + sinir];
+    return toplam;
+  };
+  // Bytes and content type of a body, as the browser itself would encode it.
+  const kodla = (g) => {
+    if (g instanceof FormData) {
+      const [p, tur] = cokParcali(g, blobOku);
+      return Promise.all(p).then((q) => [birlestir(q), tur]);
+    }
+    if (g instanceof Blob) return blobOku(g).then((b) => [b, g.type || null]);
+    const r = new Request(KOK + '/', {method: 'POST', body: g, duplex: 'half'});
+    return r.arrayBuffer().then((b) => [new Uint8Array(b), r.headers.get('content-type')]);
+  };
+  const esKodla = (g) => {
+    if (g instanceof FormData) {
+      const [p, tur] = cokParcali(g, esBlob);
+      return [birlestir(p), tur];
+    }
+    return [esBlob(g), g.type || null];
+  };
+
+  window.fetch = function (girdi, ayar) {
+    let r;
+    try { r = new Request(girdi, ayar); } catch (e) { return asilFetch.apply(this, arguments); }
+    if (!bizim(r.url) || r.method === 'GET' || r.method === 'HEAD' || r.body === null) {
+      return asilFetch.apply(this, arguments);
+    }
+    const govde = ayar && ayar.body != null ? ayar.body : null;
+    const is = govde !== null ? kodla(govde) : r.arrayBuffer().then((b) => [new Uint8Array(b), null]);
+    return is.then(([bayt, tur]) => {
+      const basliklar = new Headers(r.headers);
+      if (govde instanceof FormData) basliklar.set('content-type', tur);
+      return asilFetch.call(window, r.url, {
+        method: r.method, headers: basliklar, body: bayt, mode: r.mode, credentials: r.credentials,
+        cache: r.cache, redirect: r.redirect, referrer: r.referrer, referrerPolicy: r.referrerPolicy,
+        integrity: r.integrity, signal: r.signal,
+      });
+    });
   };
 
   const xhr = new WeakMap();
