@@ -329,3 +329,34 @@ TEST_F(PencereUctanUca, YanitsizVeGorunumuKapanmisIstekCokertmez) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Not part of the suite: writes a screenshot of the main window for the
+// README. Run with --gtest_also_run_disabled_tests and VELMORA_EKRAN set to
+// the output file.
+TEST_F(PencereUctanUca, DISABLED_EkranGoruntusu) {
+  const char* cikti = std::getenv("VELMORA_EKRAN");
+  ASSERT_NE(cikti, nullptr);
+  o.sayfa("/dashboard",
+          "<title>Velmora</title><style>body{font-family:sans-serif;margin:0;background:#f4f1ea}"
+          "header{background:#1f3a5f;color:#fff;padding:18px 28px;font-size:22px}"
+          "main{padding:28px}dt{font-weight:bold;margin-top:12px}dd{margin:4px 0 0 0;"
+          "font-family:monospace}</style><header>Velmora — kabuk test sayfası</header><main>"
+          "<p>Bu sayfayı bir test işleyicisi <code>velmora://</code> şeması üzerinden sunuyor."
+          "</p><dl><dt>Adres</dt><dd id=a></dd><dt>İç boyut</dt><dd id=b></dd>"
+          "<dt>Kullanıcı ajanı</dt><dd id=c></dd><dt>Çerez</dt><dd id=d></dd></dl></main>"
+          "<script>document.cookie = 'ornek=1; path=/';"
+          "a.textContent = location.href; b.textContent = innerWidth + ' × ' + innerHeight;"
+          "c.textContent = navigator.userAgent; d.textContent = document.cookie;"
+          "setTimeout(() => bildir('hazir', '1'), 300);</script>");
+  o.baslat(ana_pencere);
+  ASSERT_TRUE(o.sonuc("hazir"));
+  const std::string komut = "import -display " + std::string(std::getenv("DISPLAY")) +
+                            " -window root -crop 1280x820+0+0 '" + cikti + "'";
+  ASSERT_EQ(std::system(komut.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace velmora
