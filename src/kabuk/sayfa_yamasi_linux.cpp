@@ -158,7 +158,7 @@ const char* sayfa_yamasi() {
     kodla(fd).then(([bayt, ct]) => asilFetch.call(window,
         KOK + '/__kabuk/gonder?adres=' + encodeURIComponent(hedefAdres),
         {method: 'POST', headers: {'x-velmora-tur': ct || ''}, body: bayt}))
-      .then(() => location.assign(hedefAdres), () => {});
+      .then((r) => { if (r.ok) location.assign(hedefAdres); }, () => {});
     return true;
   };
   window.addEventListener('submit', (e) => {

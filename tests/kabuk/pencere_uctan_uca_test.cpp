@@ -10,6 +10,7 @@
 
 #include "lib/pencere.h"
 #include "ortak/kabuk_ortami.h"
+#include "ortak/x_pencereleri.h"  // last: Xlib macros
 
 namespace velmora {
 namespace {
@@ -68,6 +69,8 @@ TEST_F(PencereUctanUca, AnaPencereKimligiVeMarketBaglantisi) {
           "t: document.title}));"
           "setTimeout(() => document.getElementById('m').click(), 100);</script>");
   o.sayfa("/market", "<script>bildir('market', location.href)</script>");
+  setenv("LANGUAGE", "tr_TR", 1);
+  setenv("LANG", "tr_TR.UTF-8", 1);
   o.baslat(ana_pencere);
 
   auto ana = o.sonuc("ana");
@@ -78,6 +81,19 @@ TEST_F(PencereUctanUca, AnaPencereKimligiVeMarketBaglantisi) {
   EXPECT_EQ(j["h"], 820);
   EXPECT_EQ(o.sonuc("market"), "velmora://localhost/market");
   EXPECT_EQ(o.pencereler(), std::vector<std::string>{"ana"});
+
+  // Header names reach the handler in lower case, with the user's language.
+  const auto istekler = o.istekler();
+  ASSERT_FALSE(istekler.empty());
+  EXPECT_EQ(istekler[0].uri, "velmora://localhost/dashboard");
+  EXPECT_EQ(KabukOrtami::baslik(istekler[0], "accept-language"), "tr-TR,tr;q=0.9");
+  for (const auto& i : istekler) {
+    for (const auto& [ad, deger] : i.basliklar) {
+      EXPECT_EQ(ad, nlohmann::json(ad).get<std::string>());
+      EXPECT_TRUE(std::none_of(ad.begin(), ad.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+          << ad;
+    }
+  }
 }
 
 TEST_F(PencereUctanUca, DisAdreslerVarsayilanIsleyiciyeGiderPencereKalir) {
@@ -135,7 +151,8 @@ TEST_F(PencereUctanUca, WindowOpenIkincilPencereler) {
       "<script>const n = new URLSearchParams(location.search).get('n');"
       "bildir('p' + n, JSON.stringify({w: innerWidth, h: innerHeight, ua: navigator.userAgent, "
       "href: location.href, acan: window.opener !== null}));"
-      "if (n === '2') window.open('/acilir?n=3', '', 'width=500,height=400');</script>";
+      "if (n === '2') window.open('/acilir?n=3', '', 'width=500,height=400,left=120,top=70');"
+      "</script>";
   for (const char* n : {"1", "2", "3"}) o.sayfa(std::string("/acilir?n=") + n, acilir);
   o.baslat(ana_pencere);
 
@@ -154,6 +171,13 @@ TEST_F(PencereUctanUca, WindowOpenIkincilPencereler) {
   }
   EXPECT_EQ(o.pencereler(),
             (std::vector<std::string>{"ana", "pencere-1", "pencere-2", "pencere-3"}));
+  // The position in the features places the window on the screen.
+  EXPECT_TRUE(KabukOrtami::bekle([&] {
+    for (const auto& p : test::x_pencereleri(std::getenv("DISPLAY"))) {
+      if (p.genislik == 500 && p.yukseklik == 400) return p.x == 120 && p.y == 70;
+    }
+    return false;
+  }));
 }
 
 TEST_F(PencereUctanUca, BaskaIzlektenBetikIkiPencereye) {
@@ -175,7 +199,10 @@ TEST_F(PencereUctanUca, YonlendirmelerTarayiciGibiIzlenir) {
   o.sayfa("/dashboard",
           "<form id=f method=post action='/gonder'><input name=ad value='deger 1'></form><script>"
           "fetch('/yedi', {method: 'PUT', body: 'govde-307'}).then((r) => r.text())"
-          ".then((t) => { bildir('yedi', t); document.getElementById('f').submit(); });"
+          ".then((t) => bildir('yedi', t))"
+          ".then(() => fetch('/dongu')).then(() => bildir('dongu', 'geldi'), () => bildir('dongu', "
+          "'hata'))"
+          ".then(() => document.getElementById('f').submit());"
           "</script>");
   o.sayfa("/tamam?x=1", "<script>bildir('tamam', location.href)</script>");
   o.isleyici([](const kabuk::SemaIstegi& i) -> std::optional<kabuk::SemaYaniti> {
@@ -185,6 +212,9 @@ TEST_F(PencereUctanUca, YonlendirmelerTarayiciGibiIzlenir) {
     if (i.uri == "velmora://localhost/yedi") {
       return kabuk::SemaYaniti{307, {{"location", "velmora://localhost/yedi-hedef"}}, {}};
     }
+    if (i.uri == "velmora://localhost/dongu") {
+      return kabuk::SemaYaniti{302, {{"location", "/dongu"}}, {}};
+    }
     if (i.uri == "velmora://localhost/yedi-hedef") {
       return kabuk::SemaYaniti{200, {{"content-type", "text/plain"}}, i.yontem + " " + i.govde};
     }
@@ -193,9 +223,15 @@ TEST_F(PencereUctanUca, YonlendirmelerTarayiciGibiIzlenir) {
   o.baslat(ana_pencere);
 
   EXPECT_EQ(o.sonuc("yedi"), "PUT govde-307");
+  EXPECT_EQ(o.sonuc("dongu"), "hata");
   EXPECT_EQ(o.sonuc("tamam"), "velmora://localhost/tamam?x=1");
   std::vector<std::string> yol;
+  int dongu = 0;
   for (const auto& i : o.istekler()) {
+    if (i.uri == "velmora://localhost/dongu") {
+      ++dongu;
+      continue;
+    }
     if (i.uri.find("/__test/") == std::string::npos) yol.push_back(i.yontem + " " + i.uri);
     if (i.uri == "velmora://localhost/gonder") {
       EXPECT_EQ(i.govde, "ad=deger+1");
@@ -205,6 +241,7 @@ TEST_F(PencereUctanUca, YonlendirmelerTarayiciGibiIzlenir) {
                      "GET velmora://localhost/dashboard", "PUT velmora://localhost/yedi",
                      "PUT velmora://localhost/yedi-hedef", "POST velmora://localhost/gonder",
                      "GET velmora://localhost/tamam?x=1"}));
+  EXPECT_EQ(dongu, 21);  // the first request and 20 hops
 }
 
 TEST_F(PencereUctanUca, CerezlerSaklanirGonderilirVeYenidenBaslatmadanSonraKalir) {
@@ -266,6 +303,9 @@ TEST_F(PencereUctanUca, DosyaYuklemeFormFetchVeXhrIleBozulmadanUlasir) {
               "const x = new XMLHttpRequest(); x.open('POST', '/yukle-xhr');"
               "x.onload = () => bildir('xhr', String(x.status));"
               "x.send(new Blob([b]));"
+              "const s = new XMLHttpRequest(); s.open('POST', '/yukle-es', false);"
+              "const sfd = new FormData(); sfd.append('dosya', dosya); s.send(sfd);"
+              "bildir('es', String(s.status));"
               "fetch('/yukle-fetch', {method: 'POST', body: fd}).then((r) => bildir('fetch', "
               "String(r.status))).then(() => {"
               "  const dt = new DataTransfer(); dt.items.add(dosya);"
@@ -275,10 +315,12 @@ TEST_F(PencereUctanUca, DosyaYuklemeFormFetchVeXhrIleBozulmadanUlasir) {
   o.sayfa("/yukle", "<script>bildir('form', location.href)</script>");
   o.sayfa("/yukle-xhr", "ok");
   o.sayfa("/yukle-fetch", "ok");
+  o.sayfa("/yukle-es", "ok");
   o.baslat(ana_pencere);
 
   EXPECT_EQ(o.sonuc("xhr"), "200");
   EXPECT_EQ(o.sonuc("fetch"), "200");
+  EXPECT_EQ(o.sonuc("es"), "200");
   EXPECT_EQ(o.sonuc("form"), "velmora://localhost/yukle");
   const std::string beklenen = desen(N);
   int bulunan = 0;
@@ -288,7 +330,8 @@ TEST_F(PencereUctanUca, DosyaYuklemeFormFetchVeXhrIleBozulmadanUlasir) {
       ++bulunan;
       EXPECT_EQ(i.govde.size(), N);
       EXPECT_TRUE(i.govde == beklenen);
-    } else if (i.uri == "velmora://localhost/yukle-fetch" || i.uri == "velmora://localhost/yukle") {
+    } else if (i.uri == "velmora://localhost/yukle-fetch" || i.uri == "velmora://localhost/yukle" ||
+               i.uri == "velmora://localhost/yukle-es") {
       ++bulunan;
       EXPECT_EQ(i.yontem, "POST") << i.uri;
       EXPECT_EQ(tur.rfind("multipart/form-data; boundary=", 0), 0u) << i.uri << ": " << tur;
@@ -296,7 +339,7 @@ TEST_F(PencereUctanUca, DosyaYuklemeFormFetchVeXhrIleBozulmadanUlasir) {
       EXPECT_NE(i.govde.find(beklenen), std::string::npos) << i.uri;
     }
   }
-  EXPECT_EQ(bulunan, 3);
+  EXPECT_EQ(bulunan, 4);
 }
 
 TEST_F(PencereUctanUca, YanitsizVeGorunumuKapanmisIstekCokertmez) {

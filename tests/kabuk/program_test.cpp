@@ -11,39 +11,11 @@
 #include "ortak/gecici_klasor.h"
 #include "ortak/xvfb.h"
 
-// Last: Xlib defines macros (None, Status) that clash with other headers.
-// clang-format off
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-// clang-format on
+// Last: Xlib macros clash with other headers.
+#include "ortak/x_pencereleri.h"
 
 namespace velmora {
 namespace {
-
-struct Boyut {
-  int genislik, yukseklik;
-};
-
-// The size of a top-level window titled `baslik`, if one is mapped.
-std::optional<Boyut> pencere_bul(Display* d, const char* baslik) {
-  Window kok = DefaultRootWindow(d), ust = 0, *cocuklar = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, kok, &kok, &ust, &cocuklar, &n)) return std::nullopt;
-  std::optional<Boyut> bulunan;
-  for (unsigned i = 0; i < n && !bulunan; ++i) {
-    char* ad = nullptr;
-    if (XFetchName(d, cocuklar[i], &ad) && ad != nullptr) {
-      XWindowAttributes o;
-      if (std::string(ad) == baslik && XGetWindowAttributes(d, cocuklar[i], &o) &&
-          o.map_state == IsViewable) {
-        bulunan = Boyut{o.width, o.height};
-      }
-      XFree(ad);
-    }
-  }
-  if (cocuklar) XFree(cocuklar);
-  return bulunan;
-}
 
 TEST(Program, XvfbAltindaAnaPencereyiAcar) {
   test::Xvfb x;
@@ -71,23 +43,22 @@ TEST(Program, XvfbAltindaAnaPencereyiAcar) {
     _exit(127);
   }
 
-  Display* d = XOpenDisplay(ekran->c_str());
-  ASSERT_NE(d, nullptr);
-  std::optional<Boyut> b;
+  std::optional<test::XPencere> ana;
   const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!b && std::chrono::steady_clock::now() < son) {
+  while (!ana && std::chrono::steady_clock::now() < son) {
     int durum = 0;
     if (waitpid(pid, &durum, WNOHANG) == pid) break;  // ended without a window
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    b = pencere_bul(d, "Velmora");
+    for (const auto& p : test::x_pencereleri(*ekran)) {
+      if (p.baslik == "Velmora") ana = p;
+    }
   }
-  XCloseDisplay(d);
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
 
-  ASSERT_TRUE(b) << "ana pencere açılmadı";
-  EXPECT_EQ(b->genislik, 1280);
-  EXPECT_EQ(b->yukseklik, 820);
+  ASSERT_TRUE(ana) << "ana pencere açılmadı";
+  EXPECT_EQ(ana->genislik, 1280);
+  EXPECT_EQ(ana->yukseklik, 820);
   EXPECT_TRUE(std::filesystem::exists(k.yol() / "veri" / "com.quorin.velmora" / "velmora.db"));
 }
 
