@@ -113,7 +113,13 @@ void gosterime_hazir(WebKitWebView* v, gpointer) {
   if (k == nullptr) return;
   GdkRectangle g{0, 0, 0, 0};
   webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(v), &g);
-  if (g.width > 0 && g.height > 0) gtk_window_set_default_size(k->pencere, g.width, g.height);
+  int genislik = 0, yukseklik = 0;
+  gtk_window_get_default_size(k->pencere, &genislik, &yukseklik);
+  if (g.width > 0) genislik = g.width;
+  if (g.height > 0) yukseklik = g.height;
+  gtk_window_set_default_size(k->pencere, genislik, yukseklik);
+  // WebKit reports an absent position as 0, 0; a page asking for exactly
+  // that gets the desktop's placement.
   if (g.x != 0 || g.y != 0) {
     k->x = g.x;
     k->y = g.y;

@@ -5,7 +5,6 @@
 #include <libsoup/soup.h>
 
 #include <atomic>
-#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "kabuk/gtk_ic_linux.h"
