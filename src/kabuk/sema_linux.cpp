@@ -226,11 +226,13 @@ struct TekYanit {
   std::atomic<bool> verildi{false};
 
   void teslim(std::optional<SemaYaniti> y) {
-    auto* bp = b.release();
-    ana_izlege_gonder(ic, [bp, y = std::move(y)](GtkKabuk::Ic& ic_) mutable {
-      std::unique_ptr<Bekleyen> sahip(bp);
-      if (y) return yanit_geldi(ic_, std::move(sahip), std::move(*y));
-      hata_ver(*sahip, "istek yanıtsız kaldı");
+    // Owned by the posted work, so it is released on the main thread even
+    // when the shell has gone and the work never runs.
+    auto sahip = std::make_shared<std::unique_ptr<Bekleyen>>(std::move(b));
+    ana_izlege_gonder(ic, [sahip, y = std::move(y)](GtkKabuk::Ic& ic_) mutable {
+      std::unique_ptr<Bekleyen> bekleyen = std::move(*sahip);
+      if (y) return yanit_geldi(ic_, std::move(bekleyen), std::move(*y));
+      hata_ver(*bekleyen, "istek yanıtsız kaldı");
     });
   }
   ~TekYanit() {

@@ -358,14 +358,16 @@ TEST_F(PencereUctanUca, YanitsizVeGorunumuKapanmisIstekCokertmez) {
   ASSERT_TRUE(o.sonuc("kapandi"));
   ASSERT_TRUE(KabukOrtami::bekle([&] { return o.pencereler().size() == 1; }));
 
-  // Answered from another thread after its web view is gone; the other one
-  // is dropped unanswered.
+  // One is answered from another thread after its web view is gone; the
+  // other is dropped unanswered and fails in the page instead of hanging.
   auto bekleyenler = o.bekletilenler();
   ASSERT_EQ(bekleyenler.size(), 2u);
-  std::thread([&] {
-    for (auto& y : bekleyenler) y(kabuk::SemaYaniti{200, {}, "gec"});
+  ASSERT_TRUE(bekleyenler.count("/gec"));
+  std::thread([y = std::move(bekleyenler["/gec"])] {
+    y(kabuk::SemaYaniti{200, {}, "gec"});
   }).join();
-  bekleyenler.clear();
+  std::thread([b = std::move(bekleyenler)]() mutable { b.clear(); }).join();
+  EXPECT_EQ(o.sonuc("asla"), "hata");
   o.kabuk().betik_hepsinde("fetch('/sonra').then((r) => bildir('sonra', String(r.status)))");
   EXPECT_EQ(o.sonuc("sonra"), "404");
 }

@@ -199,12 +199,12 @@ class KabukOrtami {
   }
 
   // Requests for `yol` are held unanswered until the test takes their
-  // responders with bekletilenler().
+  // responders, with their paths, through bekletilenler().
   void beklet(const std::string& yol) {
     std::lock_guard<std::mutex> k(mu_);
     bekletilecek_.push_back(yol);
   }
-  std::vector<kabuk::Yanitlayici> bekletilenler() {
+  std::map<std::string, kabuk::Yanitlayici> bekletilenler() {
     std::lock_guard<std::mutex> k(mu_);
     return std::exchange(bekletilen_, {});
   }
@@ -263,7 +263,7 @@ class KabukOrtami {
         ozel = isleyici_;
         const std::string yol = is.first.uri.substr(std::string("velmora://localhost").size());
         if (std::find(bekletilecek_.begin(), bekletilecek_.end(), yol) != bekletilecek_.end()) {
-          bekletilen_.push_back(std::move(is.second));
+          bekletilen_.emplace(yol, std::move(is.second));
           cv_.notify_all();
           continue;
         }
@@ -330,7 +330,7 @@ class KabukOrtami {
   std::vector<kabuk::SemaIstegi> istekler_;
   std::deque<std::pair<kabuk::SemaIstegi, kabuk::Yanitlayici>> kuyruk_;
   std::vector<std::string> bekletilecek_;
-  std::vector<kabuk::Yanitlayici> bekletilen_;
+  std::map<std::string, kabuk::Yanitlayici> bekletilen_;
   std::thread isci_;
   bool bitti_ = false;
 };
