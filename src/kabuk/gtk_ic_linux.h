@@ -17,13 +17,15 @@
 
 namespace velmora::kabuk {
 
-// A request body kept for the next navigation of one web view to `adres`:
-// a form upload the page script encoded, or a 307/308 that keeps its body.
+// A request body kept for the next navigation to `adres`, in whichever
+// window it happens (a form may target another window or a frame): a form
+// upload the page script encoded, or a 307/308 that keeps its body.
 struct BekletilenGovde {
   std::string adres;
   std::string yontem;
   std::string icerik_turu;
   std::string govde;
+  std::int64_t son = 0;  // ms; unused after this it is dropped
 };
 
 // One window; lives as long as its web view.
@@ -37,8 +39,7 @@ struct PencereKaydi {
   std::optional<int> x, y;
   bool acilir = false;  // opened by a page: shown at ready-to-show
 
-  std::string bekleyen_gezinme;  // the last allowed navigation, without fragment
-  std::optional<BekletilenGovde> bekletilen;
+  std::string bekleyen_gezinme;    // the last allowed navigation, without fragment
   std::string yonlendirme_hedefi;  // where the last navigation redirect points
   int yonlendirme_sayisi = 0;
 };
@@ -57,6 +58,7 @@ struct GtkKabuk::Ic {
   CerezKutusu cerezler;
   std::string kabul_dili;
   std::vector<PencereKaydi*> pencereler;
+  std::optional<BekletilenGovde> bekletilen;
 
   const SemaIsleyici* isleyici(const std::string& sema) const;
   void profili_hazirla();

@@ -5,7 +5,9 @@
 // - bodies holding a Blob, a File or FormData, which the web view cannot
 //   hand to the shell, are encoded into plain bytes first (fetch, XHR);
 // - a multipart form submission is encoded the same way and handed to the
-//   shell (/__kabuk/gonder), which attaches it to the navigation that follows.
+//   shell (/__kabuk/gonder), which attaches it to the navigation that follows
+//   (in the form's own frame, or in its target window or frame);
+// - sendBeacon with such data goes out as an equivalent fetch.
 #include "kabuk/gtk_ic_linux.h"
 
 namespace velmora::kabuk {
@@ -143,24 +145,37 @@ const char* sayfa_yamasi() {
     }, () => {});
   };
 
-  // A multipart POST form in the top frame: encoded here, sent to the shell,
-  // then navigated to; the shell gives that navigation the body.
+  // A multipart POST form: encoded here, sent to the shell, then navigated
+  // to in its target; the shell gives that navigation the body.
   const formGonder = (form, gonderen) => {
     const oz = (ad, yedek) => (gonderen && gonderen.hasAttribute('form' + ad.toLowerCase()))
         ? gonderen['form' + ad] : yedek;
     const yontem = oz('Method', form.method), tur = oz('Enctype', form.enctype);
     const hedef = oz('Target', form.target), adres = oz('Action', form.action);
-    if (yontem !== 'post' || tur !== 'multipart/form-data' || (hedef && hedef !== '_self') ||
-        window !== window.top || !bizim(adres)) return false;
+    if (yontem !== 'post' || tur !== 'multipart/form-data' || !bizim(adres)) return false;
     let fd;
     try { fd = gonderen ? new FormData(form, gonderen) : new FormData(form); } catch (e) { fd = new FormData(form); }
     const hedefAdres = new URL(adres, location.href).href;
     kodla(fd).then(([bayt, ct]) => asilFetch.call(window,
         KOK + '/__kabuk/gonder?adres=' + encodeURIComponent(hedefAdres),
         {method: 'POST', headers: {'x-velmora-tur': ct || ''}, body: bayt}))
-      .then((r) => { if (r.ok) location.assign(hedefAdres); }, () => {});
+      .then((r) => {
+        if (!r.ok) return;
+        if (!hedef || hedef === '_self') location.assign(hedefAdres);
+        else window.open(hedefAdres, hedef);
+      }, () => {});
     return true;
   };
+  if (navigator.sendBeacon) {
+    const asilIsaret = navigator.sendBeacon.bind(navigator);
+    navigator.sendBeacon = function (adres, veri) {
+      if (!bizim(adres) || veri == null || !kodlanacak(veri)) return asilIsaret(adres, veri);
+      kodla(veri).then(([bayt, tur]) => asilFetch.call(window, new URL(adres, location.href).href, {
+        method: 'POST', body: bayt, keepalive: bayt.length <= 65536, headers: tur ? {'content-type': tur} : {},
+      })).catch(() => {});
+      return true;
+    };
+  }
   window.addEventListener('submit', (e) => {
     if (!e.defaultPrevented && e.target instanceof HTMLFormElement && formGonder(e.target, e.submitter)) {
       e.preventDefault();

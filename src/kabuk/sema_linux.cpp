@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t EN_BUYUK_GOVDE = 64u << 20;
 constexpr const char* KABUK_YOLU = "/__kabuk/";
+constexpr std::int64_t BEKLETME_MS = 30'000;  // a prepared body waits this long for its navigation
 
 // A weak reference to the requesting web view; cleared when it goes away.
 class ZayifGorunum {
@@ -197,8 +198,8 @@ void yanit_geldi(GtkKabuk::Ic& ic, std::unique_ptr<Bekleyen> b, SemaYaniti y) {
     k->yonlendirme_hedefi = hedef;
     if (adim->govde_kalir && b->kopya.yontem != "GET" && b->kopya.yontem != "HEAD") {
       const std::string* tur = baslik_bul(b->kopya.basliklar, "content-type");
-      k->bekletilen =
-          BekletilenGovde{hedef, adim->yontem, tur ? *tur : std::string(), b->kopya.govde};
+      ic.bekletilen = BekletilenGovde{hedef, adim->yontem, tur ? *tur : std::string(),
+                                      b->kopya.govde, simdi_ms() + BEKLETME_MS};
     }
     return yanit_ver(*b, yerine_gecen_sayfa(hedef));
   }
@@ -265,7 +266,7 @@ void gonder(GtkKabuk::Ic& ic, std::unique_ptr<Bekleyen> b) {
 }
 
 // Requests the page script makes to the shell itself.
-std::optional<SemaYaniti> kabuk_istegi(GtkKabuk::Ic& ic, PencereKaydi* k, const AdresBilgisi& a,
+std::optional<SemaYaniti> kabuk_istegi(GtkKabuk::Ic& ic, const AdresBilgisi& a,
                                        const SemaIstegi& s) {
   if (a.yol == "/__kabuk/cerez") {
     const std::string yol = sorgu_degeri(a.sorgu, "yol").value_or("/");
@@ -275,12 +276,12 @@ std::optional<SemaYaniti> kabuk_istegi(GtkKabuk::Ic& ic, PencereKaydi* k, const 
     return metin_yaniti(200, "text/plain; charset=utf-8",
                         ic.cerezler.baslik(yol, simdi_ms(), false));
   }
-  if (a.yol == "/__kabuk/gonder" && s.yontem == "POST" && k != nullptr) {
+  if (a.yol == "/__kabuk/gonder" && s.yontem == "POST") {
     auto adres = sorgu_degeri(a.sorgu, "adres");
     if (!adres) return metin_yaniti(400, "text/plain; charset=utf-8", "adres yok");
     const std::string* tur = baslik_bul(s.basliklar, "x-velmora-tur");
-    k->bekletilen = BekletilenGovde{adres->substr(0, adres->find('#')), "POST",
-                                    tur ? *tur : std::string(), s.govde};
+    ic.bekletilen = BekletilenGovde{adres->substr(0, adres->find('#')), "POST",
+                                    tur ? *tur : std::string(), s.govde, simdi_ms() + BEKLETME_MS};
     return SemaYaniti{204, {{"cache-control", "no-store"}}, {}};
   }
   return metin_yaniti(404, "text/plain; charset=utf-8", "yok");
@@ -322,22 +323,23 @@ void sema_istegi_geldi(WebKitURISchemeRequest* istek, gpointer veri) {
         v ? static_cast<PencereKaydi*>(g_object_get_data(G_OBJECT(v), "velmora-pencere")) : nullptr;
     const auto a = adres_bilgisi(s.uri);
     if (a && cerezli(*a) && a->yol.rfind(KABUK_YOLU, 0) == 0) {
-      return yanit_ver(*b, *kabuk_istegi(ic, k, *a, s));
+      return yanit_ver(*b, *kabuk_istegi(ic, *a, s));
     }
 
+    const std::string adres = s.uri.substr(0, s.uri.find('#'));
+    if (ic.bekletilen && ic.bekletilen->son < simdi_ms()) ic.bekletilen.reset();
+    if (ic.bekletilen && ic.bekletilen->adres == adres && s.yontem == "GET") {
+      // The navigation the page script prepared: it carries the body the web
+      // view could not hand over itself.
+      BekletilenGovde g = std::move(*ic.bekletilen);
+      ic.bekletilen.reset();
+      s.yontem = g.yontem;
+      s.govde = std::move(g.govde);
+      baslik_sil(s.basliklar, "content-type");
+      if (!g.icerik_turu.empty()) s.basliklar.emplace_back("content-type", g.icerik_turu);
+      b->belge = true;
+    }
     if (k != nullptr) {
-      const std::string adres = s.uri.substr(0, s.uri.find('#'));
-      if (k->bekletilen && k->bekletilen->adres == adres && s.yontem == "GET") {
-        // The navigation the page script prepared: it carries the body the
-        // web view could not hand over itself.
-        BekletilenGovde g = std::move(*k->bekletilen);
-        k->bekletilen.reset();
-        s.yontem = g.yontem;
-        s.govde = std::move(g.govde);
-        baslik_sil(s.basliklar, "content-type");
-        if (!g.icerik_turu.empty()) s.basliklar.emplace_back("content-type", g.icerik_turu);
-        b->belge = true;
-      }
       if (!k->bekleyen_gezinme.empty() && k->bekleyen_gezinme == adres) {
         k->bekleyen_gezinme.clear();
         b->belge = true;

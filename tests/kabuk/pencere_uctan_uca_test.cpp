@@ -405,3 +405,53 @@ TEST_F(PencereUctanUca, DISABLED_EkranGoruntusu) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(PencereUctanUca, BaskaHedefliVeCerceveliFormYuklemesi) {
+  o.sayfa("/dashboard",
+          "<form id=f method=post action='/yukle-yeni' target=_blank "
+          "enctype='multipart/form-data'><input type=file name=dosya></form>"
+          "<iframe id=c src='/cerceve'></iframe><script>"
+          "const dosya = new File([new Uint8Array([0, 1, 2, 255])], 'a.bin');"
+          "const dt = new DataTransfer(); dt.items.add(dosya);"
+          "document.querySelector('input[type=file]').files = dt.files;"
+          "document.getElementById('f').submit();"
+          "navigator.sendBeacon('/isaret', new Blob(['isaret-verisi']));</script>");
+  o.sayfa("/cerceve",
+          "<form id=f method=post action='/yukle-cerceve' enctype='multipart/form-data'>"
+          "<input type=file name=dosya></form><script>"
+          "const dt = new DataTransfer(); dt.items.add(new File(['cerceve'], 'c.txt'));"
+          "document.querySelector('input[type=file]').files = dt.files;"
+          "document.getElementById('f').submit();</script>");
+  o.sayfa("/yukle-yeni", "<script>bildir('yeni', location.href)</script>");
+  o.sayfa("/yukle-cerceve", "<script>bildir('cerceve', String(window !== top))</script>");
+  o.sayfa("/isaret", "ok");
+  o.baslat(ana_pencere);
+
+  EXPECT_EQ(o.sonuc("yeni"), "velmora://localhost/yukle-yeni");
+  EXPECT_EQ(o.sonuc("cerceve"), "true");
+  ASSERT_TRUE(KabukOrtami::bekle([&] {
+    for (const auto& i : o.istekler()) {
+      if (i.uri == "velmora://localhost/isaret") return true;
+    }
+    return false;
+  }));
+  EXPECT_EQ(o.pencereler(), (std::vector<std::string>{"ana", "pencere-1"}));
+  for (const auto& i : o.istekler()) {
+    if (i.uri == "velmora://localhost/yukle-yeni") {
+      EXPECT_EQ(i.yontem, "POST");
+      EXPECT_NE(i.govde.find(std::string("\0\1\2\xff", 4)), std::string::npos);
+    } else if (i.uri == "velmora://localhost/yukle-cerceve") {
+      EXPECT_EQ(i.yontem, "POST");
+      EXPECT_NE(i.govde.find("filename=\"c.txt\""), std::string::npos);
+      EXPECT_NE(i.govde.find("cerceve"), std::string::npos);
+    } else if (i.uri == "velmora://localhost/isaret") {
+      EXPECT_EQ(i.govde, "isaret-verisi");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora
