@@ -30,7 +30,7 @@ struct BekletilenGovde {
 
 // One window; lives as long as its web view.
 struct PencereKaydi {
-  GtkKabuk::Ic* ic = nullptr;
+  std::weak_ptr<GtkKabuk::Ic> ic;  // a web view may outlive the shell
   std::string etiket;
   GtkWindow* pencere = nullptr;      // owned by the application
   WebKitWebView* gorunum = nullptr;  // owned by `pencere`

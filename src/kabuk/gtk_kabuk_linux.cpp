@@ -133,8 +133,10 @@ void kapat_istendi(WebKitWebView* v, gpointer) {
 
 void kaydi_sil(gpointer p) {
   auto* k = static_cast<PencereKaydi*>(p);
-  auto& l = k->ic->pencereler;
-  l.erase(std::remove(l.begin(), l.end(), k), l.end());
+  if (auto ic = k->ic.lock()) {
+    auto& l = ic->pencereler;
+    l.erase(std::remove(l.begin(), l.end(), k), l.end());
+  }
   delete k;
 }
 
@@ -298,7 +300,7 @@ Sonuc<Pencere> GtkKabuk::pencere_olustur(PencereTanimi tanim) {
   gtk_window_set_child(pencere, gorunum);
 
   auto* k = new PencereKaydi;
-  k->ic = &ic;
+  k->ic = ic.ben;
   k->etiket = tanim.etiket;
   k->pencere = pencere;
   k->gorunum = WEBKIT_WEB_VIEW(gorunum);

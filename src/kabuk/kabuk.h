@@ -74,6 +74,8 @@ class Kabuk {
 
   // Before calistir(): builds the application from the product record.
   virtual Sonuc<void> hazirla(const Urun& urun) = 0;
+  // Before calistir(): every web view of the program sends the requests of
+  // `sema` to `isleyici`.
   virtual void sema_kaydet(std::string sema, SemaIsleyici isleyici) = 0;
   // Runs once, on the main thread, when the loop is ready and before any
   // window exists. An error ends the loop and calistir() returns non-zero.
