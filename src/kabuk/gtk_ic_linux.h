@@ -58,7 +58,13 @@ struct GtkKabuk::Ic {
   CerezKutusu cerezler;
   std::string kabul_dili;
   std::vector<PencereKaydi*> pencereler;
-  std::optional<BekletilenGovde> bekletilen;
+  std::vector<BekletilenGovde> bekletilenler;  // oldest first
+
+  // Keeps `g` for its navigation, dropping expired ones and the oldest
+  // beyond the limits.
+  void beklet(BekletilenGovde g);
+  // The body prepared for a navigation to `adres`, taken out.
+  std::optional<BekletilenGovde> bekletileni_al(const std::string& adres);
 
   const SemaIsleyici* isleyici(const std::string& sema) const;
   void profili_hazirla();

@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::size_t EN_BUYUK_GOVDE = 64u << 20;
 constexpr const char* KABUK_YOLU = "/__kabuk/";
+constexpr std::size_t EN_COK_BEKLETILEN = 8;
 constexpr std::int64_t BEKLETME_MS = 30'000;  // a prepared body waits this long for its navigation
 
 // A weak reference to the requesting web view; cleared when it goes away.
@@ -198,8 +199,8 @@ void yanit_geldi(GtkKabuk::Ic& ic, std::unique_ptr<Bekleyen> b, SemaYaniti y) {
     k->yonlendirme_hedefi = hedef;
     if (adim->govde_kalir && b->kopya.yontem != "GET" && b->kopya.yontem != "HEAD") {
       const std::string* tur = baslik_bul(b->kopya.basliklar, "content-type");
-      ic.bekletilen = BekletilenGovde{hedef, adim->yontem, tur ? *tur : std::string(),
-                                      b->kopya.govde, simdi_ms() + BEKLETME_MS};
+      ic.beklet(BekletilenGovde{hedef, adim->yontem, tur ? *tur : std::string(), b->kopya.govde,
+                                simdi_ms() + BEKLETME_MS});
     }
     return yanit_ver(*b, yerine_gecen_sayfa(hedef));
   }
@@ -280,14 +281,40 @@ std::optional<SemaYaniti> kabuk_istegi(GtkKabuk::Ic& ic, const AdresBilgisi& a,
     auto adres = sorgu_degeri(a.sorgu, "adres");
     if (!adres) return metin_yaniti(400, "text/plain; charset=utf-8", "adres yok");
     const std::string* tur = baslik_bul(s.basliklar, "x-velmora-tur");
-    ic.bekletilen = BekletilenGovde{adres->substr(0, adres->find('#')), "POST",
-                                    tur ? *tur : std::string(), s.govde, simdi_ms() + BEKLETME_MS};
+    ic.beklet(BekletilenGovde{adres->substr(0, adres->find('#')), "POST",
+                              tur ? *tur : std::string(), s.govde, simdi_ms() + BEKLETME_MS});
     return SemaYaniti{204, {{"cache-control", "no-store"}}, {}};
   }
   return metin_yaniti(404, "text/plain; charset=utf-8", "yok");
 }
 
 }  // namespace
+
+void GtkKabuk::Ic::beklet(BekletilenGovde g) {
+  const std::int64_t simdi = simdi_ms();
+  std::erase_if(bekletilenler,
+                [&](const BekletilenGovde& x) { return x.son < simdi || x.adres == g.adres; });
+  bekletilenler.push_back(std::move(g));
+  std::size_t toplam = 0;
+  for (const auto& x : bekletilenler) toplam += x.govde.size();
+  while (bekletilenler.size() > EN_COK_BEKLETILEN || toplam > EN_BUYUK_GOVDE) {
+    toplam -= bekletilenler.front().govde.size();
+    bekletilenler.erase(bekletilenler.begin());
+  }
+}
+
+std::optional<BekletilenGovde> GtkKabuk::Ic::bekletileni_al(const std::string& adres) {
+  const std::int64_t simdi = simdi_ms();
+  std::erase_if(bekletilenler, [&](const BekletilenGovde& x) { return x.son < simdi; });
+  for (auto it = bekletilenler.begin(); it != bekletilenler.end(); ++it) {
+    if (it->adres == adres) {
+      BekletilenGovde g = std::move(*it);
+      bekletilenler.erase(it);
+      return g;
+    }
+  }
+  return std::nullopt;
+}
 
 void sema_istegi_geldi(WebKitURISchemeRequest* istek, gpointer veri) {
   auto ic_ptr = static_cast<std::weak_ptr<GtkKabuk::Ic>*>(veri)->lock();
@@ -327,12 +354,10 @@ void sema_istegi_geldi(WebKitURISchemeRequest* istek, gpointer veri) {
     }
 
     const std::string adres = s.uri.substr(0, s.uri.find('#'));
-    if (ic.bekletilen && ic.bekletilen->son < simdi_ms()) ic.bekletilen.reset();
-    if (ic.bekletilen && ic.bekletilen->adres == adres && s.yontem == "GET") {
+    if (auto hazir = s.yontem == "GET" ? ic.bekletileni_al(adres) : std::nullopt) {
       // The navigation the page script prepared: it carries the body the web
       // view could not hand over itself.
-      BekletilenGovde g = std::move(*ic.bekletilen);
-      ic.bekletilen.reset();
+      BekletilenGovde g = std::move(*hazir);
       s.yontem = g.yontem;
       s.govde = std::move(g.govde);
       baslik_sil(s.basliklar, "content-type");
