@@ -127,6 +127,13 @@ void gosterime_hazir(WebKitWebView* v, gpointer) {
   goster(k);
 }
 
+// A navigation that ended without asking the scheme (a fragment, a refusal
+// further on) must not leave its address marked as a pending document.
+void yukleme_degisti(WebKitWebView* v, WebKitLoadEvent olay, gpointer) {
+  if (olay != WEBKIT_LOAD_FINISHED) return;
+  if (PencereKaydi* k = kaydi(v)) k->bekleyen_gezinme.clear();
+}
+
 void kapat_istendi(WebKitWebView* v, gpointer) {
   if (PencereKaydi* k = kaydi(v)) gtk_window_destroy(k->pencere);
 }
@@ -316,6 +323,7 @@ Sonuc<Pencere> GtkKabuk::pencere_olustur(PencereTanimi tanim) {
   g_signal_connect(gorunum, "create", G_CALLBACK(yeni_gorunum), nullptr);
   g_signal_connect(gorunum, "ready-to-show", G_CALLBACK(gosterime_hazir), nullptr);
   g_signal_connect(gorunum, "close", G_CALLBACK(kapat_istendi), nullptr);
+  g_signal_connect(gorunum, "load-changed", G_CALLBACK(yukleme_degisti), nullptr);
 
   if (!k->acilir) {
     webkit_web_view_load_uri(k->gorunum, tanim.adres.c_str());

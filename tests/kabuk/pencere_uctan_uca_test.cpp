@@ -244,6 +244,24 @@ TEST_F(PencereUctanUca, YonlendirmelerTarayiciGibiIzlenir) {
   EXPECT_EQ(dongu, 21);  // the first request and 20 hops
 }
 
+TEST_F(PencereUctanUca, YonlendirilenFormGezinmesi307GovdesiniKorur) {
+  o.sayfa("/dashboard",
+          "<form id=f method=post action='/eski'><input name=tutar value=42></form>"
+          "<script>document.getElementById('f').submit();</script>");
+  o.isleyici([](const kabuk::SemaIstegi& i) -> std::optional<kabuk::SemaYaniti> {
+    if (i.uri == "velmora://localhost/eski") {
+      return kabuk::SemaYaniti{307, {{"location", "/yeni"}}, {}};
+    }
+    if (i.uri == "velmora://localhost/yeni") {
+      return KabukOrtami::html("<script>bildir('yeni', location.href + ' ' + " +
+                               nlohmann::json(i.yontem + " " + i.govde).dump() + ")</script>");
+    }
+    return std::nullopt;
+  });
+  o.baslat(ana_pencere);
+  EXPECT_EQ(o.sonuc("yeni"), "velmora://localhost/yeni POST tutar=42");
+}
+
 TEST_F(PencereUctanUca, CerezlerSaklanirGonderilirVeYenidenBaslatmadanSonraKalir) {
   o.isleyici([](const kabuk::SemaIstegi& i) -> std::optional<kabuk::SemaYaniti> {
     if (i.uri != "velmora://localhost/giris") return std::nullopt;
