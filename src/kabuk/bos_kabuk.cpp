@@ -64,9 +64,7 @@ void BosKabuk::disarida_ac(std::string adres) {
   disarida_.push_back(std::move(adres));
 }
 
-std::optional<std::filesystem::path> BosKabuk::veri_klasoru() {
-  return velmora::veri_klasoru();
-}
+std::optional<std::filesystem::path> BosKabuk::veri_klasoru() { return velmora::veri_klasoru(); }
 
 std::future<SemaYaniti> BosKabuk::istek(const std::string& sema, SemaIstegi istek) {
   auto soz = std::make_shared<std::promise<SemaYaniti>>();
