@@ -149,7 +149,7 @@ SemaYaniti metin_yaniti(std::uint16_t durum, std::string tur, std::string govde)
 
 void gonder(GtkKabuk::Ic& ic, std::unique_ptr<Bekleyen> b);
 
-// Stores the answer's cookies; true when the store changed.
+// Stores the cookies of an answer on velmora://localhost and keeps them on disk.
 void cerezleri_al(GtkKabuk::Ic& ic, const SemaIstegi& istek, const SemaYaniti& y) {
   const auto a = adres_bilgisi(istek.uri);
   if (!a || !cerezli(*a)) return;
