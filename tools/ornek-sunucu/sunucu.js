@@ -245,7 +245,9 @@ async function test(req, res, url) {
         const ad = req.rawHeaders[i].toLowerCase();
         if (!ad.startsWith(':')) basliklar.push([ad, req.rawHeaders[i + 1]]);
       }
-      return json(res, 200, { yontem: req.method, yol: req.url, basliklar, govde: govde.toString('latin1'), surum: req.httpVersion });
+      // The origin also as a header, for HEAD requests that get no body.
+      return json(res, 200, { yontem: req.method, yol: req.url, basliklar, govde: govde.toString('latin1'), surum: req.httpVersion },
+        { 'x-yanki-origin': req.headers.origin || '-' });
     }
     case '/test/yanit': {  // an answer made to order
       const durum = Number(q.get('durum') || 200);
@@ -277,6 +279,9 @@ async function test(req, res, url) {
       res.write(Buffer.alloc(Math.floor(boy / 2), 'x'));
       return setTimeout(() => kes(req, res), 20);
     }
+    case '/test/kopar':  // the connection breaks before any answer
+      await new Promise((r) => setTimeout(r, 10));
+      return kes(req, res);
     case '/test/sikistir': {  // gzip, deflate or br, whatever was asked for
       const kod = q.get('kod') || 'gzip';
       const duz = Buffer.from((q.get('govde') || 'sıkıştırılmış gövde ').repeat(Number(q.get('tekrar') || 50)));
