@@ -326,7 +326,9 @@ function dinle(sunucu) {
   if (TLS_ANAHTAR && TLS_SERTIFIKA) {
     const guvenli = http2.createSecureServer({
       key: fs.readFileSync(TLS_ANAHTAR), cert: fs.readFileSync(TLS_SERTIFIKA), allowHTTP1: true,
-      settings: { maxConcurrentStreams: 1000 },
+      // Hundreds of streams at once under a slow test run: node would
+      // otherwise refuse new streams once the session holds 10 MB.
+      settings: { maxConcurrentStreams: 1000 }, maxSessionMemory: 256,
     }, isle);
     guvenli.tls = true;
     guvenli.on('secureConnection', () => { baglantilar++; });
