@@ -43,7 +43,8 @@ void StatikCiplakSqlite(benchmark::State& st) {
     OnbellekKaydi k;
     o.vt().kilitle([&](sqlite3* db) {
       sqlite3_stmt* d = nullptr;
-      sqlite3_prepare_v2(db, "SELECT durum, tur, govde, zaman FROM onbellek WHERE anahtar = ?1", -1, &d, nullptr);
+      sqlite3_prepare_v2(db, "SELECT durum, tur, govde, zaman FROM onbellek WHERE anahtar = ?1", -1,
+                         &d, nullptr);
       sqlite3_bind_text(d, 1, STATIK, -1, SQLITE_STATIC);
       if (sqlite3_step(d) == SQLITE_ROW) {
         k.durum = static_cast<std::uint16_t>(sqlite3_column_int(d, 0));
