@@ -18,6 +18,11 @@ class HttpIstemci;
 class SeriOkuyucu;
 
 struct Uygulama {
+  // In the program the state lives until the process ends. Where it does
+  // end (tests), the client's thread, which posts answers into the runtime,
+  // is stopped before the runtime goes.
+  ~Uygulama() { istemci.reset(); }
+
   // Read-only after construction.
   std::string sunucu;  // scheme, host, optional port; never a trailing "/"
   std::shared_ptr<HttpIstemci> istemci;
@@ -33,7 +38,7 @@ struct Uygulama {
   std::optional<std::string> oturum GUARDED_BY(oturum_mu);
 
   std::atomic<std::uint64_t> oturum_nesli{0};  // +1 on every session change
-  std::atomic<bool> cevrimici{true};            // did the last forwarding get an answer
+  std::atomic<bool> cevrimici{true};           // did the last forwarding get an answer
 };
 
 }  // namespace velmora
