@@ -14,6 +14,7 @@
 
 namespace velmora {
 
+class GuncelleyiciBileseni;
 class HttpIstemci;
 class SeriOkuyucu;
 
@@ -24,6 +25,8 @@ struct Uygulama {
   std::string surum;
   std::shared_ptr<SeriOkuyucu> okuyucu;
   std::shared_ptr<Calisma> calisma;
+  // The updater component registered at entry; none when nothing registered one.
+  std::shared_ptr<GuncelleyiciBileseni> guncelleyici;
 
   // The one connection; Veritabani holds its own lock (`veritabani`).
   std::unique_ptr<Veritabani> veritabani;
@@ -33,7 +36,7 @@ struct Uygulama {
   std::optional<std::string> oturum GUARDED_BY(oturum_mu);
 
   std::atomic<std::uint64_t> oturum_nesli{0};  // +1 on every session change
-  std::atomic<bool> cevrimici{true};            // did the last forwarding get an answer
+  std::atomic<bool> cevrimici{true};           // did the last forwarding get an answer
 };
 
 }  // namespace velmora
