@@ -58,14 +58,14 @@ asio::awaitable<void> denetle(std::shared_ptr<Uygulama> uyg) {
     gunluk_yaz("güncelleme denetlenemedi: " + g.hata().mesaj);
     co_return;
   }
-  auto sonuc = co_await uyg->calisma->engelleyerek(
-      [g = std::move(g).deger()]() -> Sonuc<std::optional<Guncelleme>> {
-        try {
-          return g.sorgula();
-        } catch (const std::exception& e) {
-          return hata(Hata::Tur::Sistem, e.what());
-        }
-      });
+  auto sorgu = [g = std::move(g).deger()]() -> Sonuc<std::optional<Guncelleme>> {
+    try {
+      return g.sorgula();
+    } catch (const std::exception& e) {
+      return hata(Hata::Tur::Sistem, e.what());
+    }
+  };
+  auto sonuc = co_await uyg->calisma->engelleyerek(std::move(sorgu));
   if (!sonuc) {
     gunluk_yaz("güncelleme denetlenemedi: " + sonuc.hata().mesaj);
     co_return;
@@ -127,13 +127,14 @@ asio::awaitable<void> kurulum_gorevi(Guncelleme guncelleme, std::shared_ptr<Uygu
   std::optional<Guncelleyici> g;
   if (auto alinan = guncelleyici_al(*uyg)) {
     g = std::move(alinan).deger();
-    sonuc = co_await uyg->calisma->engelleyerek([&g, &guncelleme]() -> Sonuc<void> {
+    auto kurma = [&g, &guncelleme]() -> Sonuc<void> {
       try {
         return g->indir_ve_kur(guncelleme);
       } catch (const std::exception& e) {
         return hata(Hata::Tur::Sistem, e.what());
       }
-    });
+    };
+    sonuc = co_await uyg->calisma->engelleyerek(std::move(kurma));
   } else {
     sonuc = alinan.hata();
   }

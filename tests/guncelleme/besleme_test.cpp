@@ -9,9 +9,9 @@ const PlatformKimligi APPIMAGE{"linux", "x86_64", "appimage"};
 const PlatformKimligi BILINMEYEN{"linux", "x86_64", std::nullopt};
 
 TEST(BeslemeAdresiTest, YerTutucularYazildigiGibiVeKodluHaliyleDegisir) {
-  EXPECT_EQ(besleme_adresi("https://s/api/indir/guncelleme?surum={{current_version}}", "0.5.0",
-                           APPIMAGE),
-            "https://s/api/indir/guncelleme?surum=0.5.0");
+  EXPECT_EQ(
+      besleme_adresi("https://s/api/indir/guncelleme?surum={{current_version}}", "0.5.0", APPIMAGE),
+      "https://s/api/indir/guncelleme?surum=0.5.0");
   EXPECT_EQ(besleme_adresi("https://s/%7B%7Btarget%7D%7D/{{arch}}/%7B%7Bbundle_type%7D%7D"
                            "?v=%7B%7Bcurrent_version%7D%7D&t={{target}}&b={{bundle_type}}",
                            "0.5.0", APPIMAGE),

@@ -48,7 +48,7 @@ class ImzaTest : public ::testing::Test {
 TEST_F(ImzaTest, OnOzetliVeEskiBicimDogrulanir) {
   EXPECT_TRUE(imza_dogrula(anahtar_, imzaci_.imzala(veri_, "timestamp:1 file:x"), veri_));
   EXPECT_TRUE(imza_dogrula(anahtar_, imzaci_.imzala(veri_, "", true), veri_));
-  EXPECT_EQ(satirlar(imzaci_.imzala(veri_))[1].substr(0, 3), "RUQ");  // "ED": prehashed
+  EXPECT_EQ(satirlar(imzaci_.imzala(veri_))[1].substr(0, 3), "RUQ");            // "ED": prehashed
   EXPECT_EQ(satirlar(imzaci_.imzala(veri_, "", true))[1].substr(0, 3), "RWQ");  // "Ed"
 }
 
@@ -98,8 +98,7 @@ TEST(AcikAnahtarTest, UrununAnahtariOkunurBozuklarOkunmaz) {
   const std::string satir2 = "RWQ0tQZBY+c8yEOfwW13MWzTOqeWI5h+TXtnonoU5FCOcjPaDKPt8+bR\n";
   EXPECT_TRUE(acik_anahtar_coz(test::base64("untrusted comment: k\n" + satir2)));
   for (const std::string& bozuk : {
-           std::string(""),
-           std::string("not base64!"),
+           std::string(""), std::string("not base64!"),
            test::base64(satir2),                                         // no comment line
            test::base64("untrusted comment: k\nRWQ0tQZBY+c8yEOf\n"),     // short key line
            test::base64("untrusted comment: k\n" + satir2 + "extra\n"),  // three lines

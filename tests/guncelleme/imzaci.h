@@ -1,7 +1,7 @@
 #pragma once
 // A fresh minisign key pair per test, made and used with Debian's minisign.
-#include <sodium.h>
 #include <fcntl.h>
+#include <sodium.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,8 +64,8 @@ class Imzaci {
     const auto dosya = k_.yol() / "veri";
     const auto imza = k_.yol() / "veri.minisig";
     dosya_yaz(dosya, veri);
-    std::vector<std::string> argv = {"minisign", "-S", "-s", (k_.yol() / "sec").string(),
-                                     "-m", dosya.string(), "-x", imza.string()};
+    std::vector<std::string> argv = {"minisign", "-S",           "-s", (k_.yol() / "sec").string(),
+                                     "-m",       dosya.string(), "-x", imza.string()};
     if (!guvenilir_yorum.empty()) argv.insert(argv.end(), {"-t", guvenilir_yorum});
     if (eski) argv.push_back("-l");
     if (!calistir(argv)) throw std::runtime_error("minisign -S failed");

@@ -22,7 +22,7 @@ namespace velmora::test {
 
 struct GelenIstek {
   std::string yontem;
-  std::string hedef;  // path and query, as sent
+  std::string hedef;                                           // path and query, as sent
   std::vector<std::pair<std::string, std::string>> basliklar;  // names lower-cased
 
   std::string baslik(const std::string& ad) const {
@@ -122,7 +122,8 @@ class YerelHttp {
       const auto iki = s.find(':');
       if (s.empty() || iki == std::string::npos) continue;
       std::string ad = s.substr(0, iki);
-      std::transform(ad.begin(), ad.end(), ad.begin(), [](unsigned char c) { return std::tolower(c); });
+      std::transform(ad.begin(), ad.end(), ad.begin(),
+                     [](unsigned char c) { return std::tolower(c); });
       std::string deger = s.substr(iki + 1);
       deger.erase(0, deger.find_first_not_of(' '));
       istek.basliklar.emplace_back(std::move(ad), std::move(deger));
