@@ -48,8 +48,11 @@ class ImzaTest : public ::testing::Test {
 TEST_F(ImzaTest, OnOzetliVeEskiBicimDogrulanir) {
   EXPECT_TRUE(imza_dogrula(anahtar_, imzaci_.imzala(veri_, "timestamp:1 file:x"), veri_));
   EXPECT_TRUE(imza_dogrula(anahtar_, imzaci_.imzala(veri_, "", true), veri_));
-  EXPECT_EQ(satirlar(imzaci_.imzala(veri_))[1].substr(0, 3), "RUQ");            // "ED": prehashed
-  EXPECT_EQ(satirlar(imzaci_.imzala(veri_, "", true))[1].substr(0, 3), "RWQ");  // "Ed"
+  auto algoritma = [](const std::string& imza) {
+    return test::base64_coz(satirlar(imza)[1]).substr(0, 2);
+  };
+  EXPECT_EQ(algoritma(imzaci_.imzala(veri_)), "ED");  // prehashed
+  EXPECT_EQ(algoritma(imzaci_.imzala(veri_, "", true)), "Ed");
 }
 
 TEST_F(ImzaTest, HerBozulmaReddedilir) {
