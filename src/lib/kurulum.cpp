@@ -12,6 +12,9 @@
 #include "lib/pencere.h"
 #include "lib/sunucu.h"
 #include "lib/urun.h"
+#include "vekil/istemci.h"
+#include "vekil/oturum.h"
+#include "vekil/sema_isleyici.h"
 
 namespace velmora {
 
@@ -39,6 +42,23 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   uyg->sunucu = sunucu_sec(ortam ? std::optional<std::string_view>(ortam) : std::nullopt);
   uyg->surum = surum;
   uyg->veritabani = std::move(vt).deger();
+
+  // 6.2 The sealed session; any failure starts signed out, silently.
+  if (auto oturum = oturum_geri_yukle(*uyg->veritabani)) {
+    std::lock_guard<std::mutex> k(uyg->oturum_mu);
+    uyg->oturum = std::move(*oturum);
+  }
+
+  // 6.3 The HTTP client. Without it nothing can work: the process ends here.
+  HttpAyarlari ayarlar;
+  ayarlar.kullanici_ajani = "VelmoraMasaustu/" + surum;
+  auto istemci = HttpIstemci::olustur(std::move(ayarlar));
+  if (!istemci) {
+    std::fprintf(stderr, "ağ istemcisi kurulamadı: %s\n", istemci.hata().mesaj.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  uyg->istemci = std::move(istemci).deger();
   uyg->calisma = Calisma::olustur();
   uyg->guncelleyici = kabuk.durum<GuncelleyiciBileseni>();
 
@@ -57,6 +77,7 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
 
 int giris(kabuk::Kabuk& kabuk) {
   const std::string surum = SURUM;
+  kabuk.sema_kaydet("velmora", sema_isleyicisi(kabuk));
   kabuk.baslangic_kaydet([&kabuk, surum]() -> Sonuc<void> {
     auto s = kurulum(kabuk, surum);
     if (!s) {
