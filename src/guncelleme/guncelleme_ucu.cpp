@@ -4,11 +4,11 @@
 
 #include "guncelleme/guncelleme.h"
 #include "vekil/json_yanit.h"
+#include "vekil/yonlendirici.h"
 
 namespace velmora {
 namespace {
 
-constexpr std::string_view ONEK = "/__masaustu/guncelleme";
 constexpr std::string_view KUR = "/__masaustu/guncelleme/kur";
 constexpr std::string_view DENETLE = "/__masaustu/guncelleme/denetle";
 
@@ -27,23 +27,9 @@ Yanit durum_yaniti(const GuncellemeDurumu& d) {
 
 }  // namespace
 
-std::string_view uri_yolu(std::string_view uri) {
-  // After "scheme://authority" comes the path; without a scheme the whole
-  // text is taken as path and query.
-  if (const auto s = uri.find("://"); s != std::string_view::npos) {
-    uri.remove_prefix(s + 3);
-    const auto bolu = uri.find_first_of("/?#");
-    if (bolu == std::string_view::npos || uri[bolu] != '/') return {};
-    uri.remove_prefix(bolu);
-  }
-  return uri.substr(0, uri.find_first_of("?#"));
-}
-
-asio::awaitable<std::optional<Yanit>> guncelleme_ucu(std::shared_ptr<Uygulama> uyg,
-                                                     const Istek& istek) {
+asio::awaitable<Yanit> guncelleme_ucu(std::shared_ptr<Uygulama> uyg, const Istek& istek) {
   const std::string_view yol = uri_yolu(istek.uri);
-  if (yol.size() < ONEK.size() || yol.substr(0, ONEK.size()) != ONEK) co_return std::nullopt;
-
+  // The version is read for every update request, before the method.
   const std::string mevcut = uyg->surum;
   const bool post = istek.yontem == "POST";
   if (post && yol == KUR) {

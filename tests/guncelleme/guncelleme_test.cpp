@@ -371,12 +371,6 @@ TEST_F(GuncellemeTest, UcNoktasiEslesmeleri) {
     if (d.denetler) ++denetim;
     EXPECT_EQ(sunucu_.sayi(test::BESLEME_YOLU), denetim) << d.yontem << " " << d.yol;
   }
-  for (const char* uri :
-       {"velmora://localhost/__masaustu/guncellem", "velmora://localhost",
-        "velmora://localhost?/__masaustu/guncelleme", "velmora://localhost/x/__masaustu/guncelleme",
-        "velmora://localhost/__masaustu/durum"}) {
-    EXPECT_FALSE(calistir(guncelleme_ucu(uyg_, Istek{"POST", uri, {}, {}}))) << uri;
-  }
 }
 
 }  // namespace
