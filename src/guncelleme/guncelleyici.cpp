@@ -23,6 +23,7 @@ void sureci_bitir(int kod) {
 }  // namespace
 
 GuncelleyiciBileseni::GuncelleyiciBileseni(Secenekler secenekler) : s_(std::move(secenekler)) {
+  if (!s_.disarida_ac) s_.disarida_ac = varsayilan_isleyiciyle_ac;
   if (!s_.cikis) s_.cikis = sureci_bitir;
   if (!s_.yeniden_baslat) {
     s_.yeniden_baslat = [] {

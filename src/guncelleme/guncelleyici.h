@@ -27,9 +27,10 @@ class Guncelleyici;
 class GuncelleyiciBileseni {
  public:
   struct Secenekler {
-    GuncelleyiciAyari ayar;                        // from the product record
-    std::function<void(std::string)> disarida_ac;  // the desktop's default handler
-    // Seams for tests, which must not end or restart the test process.
+    GuncelleyiciAyari ayar;  // from the product record
+    // Seams for tests: the desktop's default handler (varsayilan_isleyiciyle_ac
+    // otherwise), and what must not end or restart the test process.
+    std::function<Sonuc<void>(std::string)> disarida_ac;
     std::function<void(int)> cikis;        // ends the process with the code
     std::function<void()> yeniden_baslat;  // starts the program anew and ends this process
     std::optional<std::filesystem::path> ca_dosyasi;  // set by tests only

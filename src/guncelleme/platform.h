@@ -19,9 +19,14 @@ PlatformKimligi platform_kimligi();
 // update themselves.
 bool magaza_kurulumu();
 
+// Hands a file or address to the desktop's default handler for it and
+// returns once the handler has been started (Linux: xdg-open; Windows:
+// ShellExecuteW "open"), so the caller may end the process right after.
+Sonuc<void> varsayilan_isleyiciyle_ac(const std::string& adres);
+
 struct KurulumAraclari {
-  std::string kurulum_kipi;                      // Windows installer mode ("passive")
-  std::function<void(std::string)> disarida_ac;  // the desktop's default handler
+  std::string kurulum_kipi;                             // Windows installer mode ("passive")
+  std::function<Sonuc<void>(std::string)> disarida_ac;  // varsayilan_isleyiciyle_ac, or a test's
 };
 
 // Puts a verified installer in place and starts it. On success the caller

@@ -74,7 +74,7 @@ Sonuc<void> appimage_kur(std::string_view yukleyici) {
   const auto hedef = std::filesystem::canonical(*ortam_yolu, ec);
   if (ec) return hata(Hata::Tur::GirisCikis, "cannot find " + *ortam_yolu + ": " + ec.message());
   if (auto s = dosyayi_atomik_degistir(hedef, yukleyici); !s) return s;
-  return ayrik_baslat(hedef);
+  return ayrik_baslat(hedef.string());
 }
 
 // The package is left where the default handler can read it; it must
@@ -99,8 +99,7 @@ Sonuc<void> deb_kur(std::string_view yukleyici, const KurulumAraclari& araclar) 
     if (!f) return hata(Hata::Tur::GirisCikis, "cannot write " + paket.string());
   }
   ::chmod(paket.c_str(), 0644);
-  araclar.disarida_ac(dosya_adresi(paket));
-  return {};
+  return araclar.disarida_ac(dosya_adresi(paket));
 }
 
 }  // namespace
@@ -138,7 +137,13 @@ Sonuc<void> yeni_kopya_baslat() {
   if (auto a = ortam("APPIMAGE")) return ayrik_baslat(*a);
   const auto exe = calisan_dosya();
   if (!exe) return hata(Hata::Tur::Sistem, "cannot find the running program");
-  return ayrik_baslat(*exe);
+  return ayrik_baslat(exe->string());
+}
+
+// xdg-open is its own process: it finishes handing over even when this
+// process ends right after starting it.
+Sonuc<void> varsayilan_isleyiciyle_ac(const std::string& adres) {
+  return ayrik_baslat("xdg-open", {adres});
 }
 
 }  // namespace velmora

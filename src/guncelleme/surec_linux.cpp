@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "guncelleme/surec.h"
 
@@ -23,7 +24,7 @@ struct EylemSilici {
 
 }  // namespace
 
-Sonuc<void> ayrik_baslat(const std::filesystem::path& program) {
+Sonuc<void> ayrik_baslat(const std::string& program, const std::vector<std::string>& argumanlar) {
   posix_spawnattr_t nitelik;
   if (posix_spawnattr_init(&nitelik) != 0) return hata(Hata::Tur::Sistem, "cannot start a process");
   NitelikSilici ns{&nitelik};
@@ -44,11 +45,15 @@ Sonuc<void> ayrik_baslat(const std::filesystem::path& program) {
       static_cast<short>(POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
   posix_spawn_file_actions_addclosefrom_np(&eylemler, 3);
 
-  std::string yol = program.string();
-  char* argv[] = {yol.data(), nullptr};
+  std::vector<std::string> kopya = {program};
+  kopya.insert(kopya.end(), argumanlar.begin(), argumanlar.end());
+  std::vector<char*> argv;
+  for (auto& a : kopya) argv.push_back(a.data());
+  argv.push_back(nullptr);
   pid_t pid;
-  if (int e = posix_spawn(&pid, yol.c_str(), &eylemler, &nitelik, argv, environ); e != 0) {
-    return hata(Hata::Tur::Sistem, "cannot start " + yol + ": " + std::strerror(e));
+  if (int e = posix_spawnp(&pid, program.c_str(), &eylemler, &nitelik, argv.data(), environ);
+      e != 0) {
+    return hata(Hata::Tur::Sistem, "cannot start " + program + ": " + std::strerror(e));
   }
   return {};
 }

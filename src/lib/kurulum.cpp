@@ -92,7 +92,6 @@ int giris(kabuk::Kabuk& kabuk) {
   // hands it to the application state.
   GuncelleyiciBileseni::Secenekler guncelleyici;
   guncelleyici.ayar = urun.guncelleyici;
-  guncelleyici.disarida_ac = [&kabuk](std::string adres) { kabuk.disarida_ac(std::move(adres)); };
   kabuk.durum_kaydet(std::make_shared<GuncelleyiciBileseni>(std::move(guncelleyici)));
   if (auto s = kabuk.hazirla(urun); !s) {
     std::fprintf(stderr, "Velmora başlatılamadı: %s\n", s.hata().mesaj.c_str());

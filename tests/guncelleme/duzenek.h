@@ -52,16 +52,19 @@ class GuncellemeDuzenegi : public ::testing::Test {
     gunluk_sifirla_test();
   }
 
-  void bileseni_kur(std::string anahtar, std::string uc_nokta = "") {
+  void bileseni_kur(std::string anahtar, std::string uc_nokta = "",
+                    std::optional<std::filesystem::path> ca = std::nullopt) {
     GuncelleyiciBileseni::Secenekler s;
     s.ayar.uc_noktalar = {uc_nokta.empty()
                               ? sunucu_.adres() + BESLEME_YOLU + "?surum={{current_version}}"
                               : uc_nokta};
     s.ayar.acik_anahtar = std::move(anahtar);
     s.ayar.kurulum_kipi = "passive";
-    s.disarida_ac = [this](std::string a) {
+    s.ca_dosyasi = std::move(ca);
+    s.disarida_ac = [this](std::string a) -> Sonuc<void> {
       std::lock_guard<std::mutex> k(mu_);
       acilanlar_.push_back(std::move(a));
+      return {};
     };
     s.cikis = [this](int kod) {
       std::lock_guard<std::mutex> k(mu_);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "guncelleme/duzenek.h"
+#include "ortak/ornek_sunucu.h"
 
 namespace velmora {
 namespace {
@@ -114,6 +115,22 @@ TEST_F(GuncellemeTest, BeslemeyeUlasilamazsaYalnizGunlugeYazar) {
   ASSERT_EQ(g.size(), 1u);
   EXPECT_EQ(g[0].rfind("güncelleme denetlenemedi: the request to http://127.0.0.1:1/", 0), 0u)
       << g[0];
+}
+
+TEST_F(GuncellemeTest, TlsSertifikasiDogrulanir) {
+  test::OrnekSunucu tls(true);
+  const std::string uc_nokta = tls.tls_adres() + "/test/yanit?durum=204&surum={{current_version}}";
+  bileseni_kur(imzaci_.acik_anahtar(), uc_nokta);
+  durum_json("POST", "/__masaustu/guncelleme/denetle");
+  auto g = gunluk();
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].rfind("güncelleme denetlenemedi: the request to " + tls.tls_adres(), 0), 0u)
+      << g[0];
+
+  // Trusting the test CA, the same feed answers: 204, no update, no log line.
+  bileseni_kur(imzaci_.acik_anahtar(), uc_nokta, tls.ca_dosyasi());
+  EXPECT_EQ(durum_json("POST", "/__masaustu/guncelleme/denetle")["yeni"], nullptr);
+  EXPECT_EQ(gunluk().size(), 1u);
 }
 
 TEST_F(GuncellemeTest, GuncelleyiciAlinamazsaBeslemeyeSorulmaz) {

@@ -4,6 +4,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 #include "guncelleme/dosya_degistir.h"
 #include "guncelleme/http_al.h"
 #include "ortak/gecici_klasor.h"
@@ -38,9 +41,11 @@ TEST(PlatformTest, DebPaketiVarsayilanIsleyiciyeVerilir) {
   setenv("TMPDIR", tmp.yol().c_str(), 1);
   std::vector<std::string> acilanlar;
   const std::string paket = std::string("!<arch>\n") + std::string(300, '\0');
-  auto s = yukleyiciyi_baslat(
-      paket, PlatformKimligi{"linux", "x86_64", "deb"},
-      KurulumAraclari{"passive", [&](std::string a) { acilanlar.push_back(std::move(a)); }});
+  auto s = yukleyiciyi_baslat(paket, PlatformKimligi{"linux", "x86_64", "deb"},
+                              KurulumAraclari{"passive", [&](std::string a) -> Sonuc<void> {
+                                                acilanlar.push_back(std::move(a));
+                                                return {};
+                                              }});
   unsetenv("TMPDIR");
   ASSERT_TRUE(s) << s.hata().mesaj;
   ASSERT_EQ(acilanlar.size(), 1u);
@@ -51,10 +56,42 @@ TEST(PlatformTest, DebPaketiVarsayilanIsleyiciyeVerilir) {
   EXPECT_EQ(test::dosya_oku(dosya), paket);
 }
 
+TEST(PlatformTest, IsleyiciBaslatilamazsaKurulumBasarisiz) {
+  auto s =
+      yukleyiciyi_baslat("!<arch>\n", PlatformKimligi{"linux", "x86_64", "deb"},
+                         KurulumAraclari{"passive", [](std::string) -> Sonuc<void> {
+                                           return hata(Hata::Tur::Sistem, "cannot start xdg-open");
+                                         }});
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.hata().mesaj, "cannot start xdg-open");
+}
+
+TEST(PlatformTest, VarsayilanIsleyiciAdresiTekArgumanOlarakAlir) {
+  test::GeciciKlasor k;
+  std::filesystem::create_directory(k.yol() / "bin");
+  const auto isaret = k.yol() / "acildi";
+  const auto betik = k.yol() / "bin" / "xdg-open";
+  test::dosya_yaz(betik, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + isaret.string() +
+                             ".tmp'\nmv '" + isaret.string() + ".tmp' '" + isaret.string() + "'\n");
+  ::chmod(betik.c_str(), 0755);
+  const std::string eski_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", ((k.yol() / "bin").string() + ":" + eski_path).c_str(), 1);
+  auto s = varsayilan_isleyiciyle_ac("file:///tmp/a%20b;$(x).deb");
+  setenv("PATH", eski_path.c_str(), 1);
+  ASSERT_TRUE(s) << s.hata().mesaj;
+  for (int i = 0; i < 500 && !std::filesystem::exists(isaret); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(test::dosya_oku(isaret), "1\nfile:///tmp/a%20b;$(x).deb\n");
+}
+
 TEST(PlatformTest, BilinmeyenKurulumTuruHicbirSeyYapmaz) {
   int acilan = 0;
   auto s = yukleyiciyi_baslat("x", PlatformKimligi{"linux", "x86_64", std::nullopt},
-                              KurulumAraclari{"passive", [&](std::string) { ++acilan; }});
+                              KurulumAraclari{"passive", [&](std::string) -> Sonuc<void> {
+                                                ++acilan;
+                                                return {};
+                                              }});
   EXPECT_FALSE(s);
   EXPECT_EQ(acilan, 0);
 }
