@@ -1,5 +1,7 @@
+// clang-format off
+#include <windows.h>  // before shellapi.h, which needs its types
 #include <shellapi.h>
-#include <windows.h>
+// clang-format on
 
 #include <cwchar>
 #include <filesystem>
@@ -87,22 +89,22 @@ bool magaza_kurulumu() {
   return kucuk_harf(*exe).find(L"\\windowsapps\\") != std::wstring::npos;
 }
 
-Sonuc<void> yukleyiciyi_baslat(std::string_view yukleyici, const PlatformKimligi& platform,
+Sonuc<void> yukleyiciyi_baslat(std::string_view yukleyici, const PlatformKimligi&,
                                const KurulumAraclari& araclar) {
-  const std::string tur = platform.paket_turu.value_or("");
+  // The file itself says how it is started, whatever the feed's key was.
   const bool pasif = araclar.kurulum_kipi == "passive";
-  if (tur == "msi") {
+  if (yukleyici.substr(0, 4) == std::string_view("\xD0\xCF\x11\xE0", 4)) {
     auto dosya = yukleyiciyi_yaz(yukleyici, L"velmora-guncelleme.msi");
     if (!dosya) return dosya.hata();
     return ac(L"msiexec.exe",
               L"/i \"" + dosya.deger().wstring() + L"\"" + (pasif ? L" /passive" : L""));
   }
-  if (tur == "nsis") {
+  if (yukleyici.substr(0, 2) == "MZ") {
     auto dosya = yukleyiciyi_yaz(yukleyici, L"velmora-guncelleme.exe");
     if (!dosya) return dosya.hata();
     return ac(dosya.deger().wstring(), pasif ? L"/P" : L"");
   }
-  return hata(Hata::Tur::Sistem, "the installer kind of this copy cannot be told");
+  return hata(Hata::Tur::Sistem, "the update is neither an MSI package nor an installer program");
 }
 
 Sonuc<void> varsayilan_isleyiciyle_ac(const std::string& adres) {
