@@ -70,7 +70,8 @@ TEST_F(ZamanlamaTest, GercekSaatBeklerVeIsParcacigiTutmaz) {
   std::atomic<int> sira{0};
   int bekleyen_sirasi = 0, diger_sirasi = 0;
   auto bekleyen = [&]() -> asio::awaitable<void> {
-    co_await gercek_saat()->bekle(std::chrono::seconds(1));
+    auto saat = gercek_saat();
+    co_await saat->bekle(std::chrono::seconds(1));
     bekleyen_sirasi = ++sira;
   };
   auto diger = [&]() -> asio::awaitable<void> {
