@@ -57,8 +57,11 @@ TEST_P(YukTest, BesYuzIstegeTamBirerYanit) {
   for (int i = 0; i < N; ++i) {
     ASSERT_EQ(cagri[i].load(), 1) << i;
     if (i % 10 == 0) {
-      EXPECT_EQ(yanitlar[i].durum, 200) << i;
-      EXPECT_TRUE(yanitlar[i].govde.empty()) << i;
+      // Headers then a reset: an answer with an empty body; over HTTP/2 curl
+      // may drop a stream's buffered headers with the reset, which makes it
+      // an answer that never came.
+      EXPECT_TRUE(yanitlar[i].durum == 200 || yanitlar[i].durum == 503) << i;
+      EXPECT_EQ(yanitlar[i].govde, yanitlar[i].durum == 200 ? "" : "internet yok") << i;
     } else if (i % 10 == 5) {
       EXPECT_EQ(yanitlar[i].durum, 503) << i;
       EXPECT_EQ(yanitlar[i].govde, "internet yok") << i;
