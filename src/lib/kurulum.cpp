@@ -6,6 +6,8 @@
 #include <system_error>
 
 #include "depo/ayar.h"
+#include "guncelleme/guncelleme.h"
+#include "guncelleme/guncelleyici.h"
 #include "lib/gunluk.h"
 #include "lib/pencere.h"
 #include "lib/sunucu.h"
@@ -58,6 +60,7 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   }
   uyg->istemci = std::move(istemci).deger();
   uyg->calisma = Calisma::olustur();
+  uyg->guncelleyici = kabuk.durum<GuncelleyiciBileseni>();
 
   // 7. Registered before any window exists, so no request can miss it.
   kabuk.durum_kaydet(uyg);
@@ -66,6 +69,9 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   if (auto p = ana_pencereyi_ac(kabuk, surum); !p) {
     return hata(Hata::Tur::Kabuk, "ana pencere açılamadı: " + p.hata().mesaj);
   }
+
+  // 9. The periodic update check, for the life of the process.
+  uyg->calisma->baslat(periyodik_denetim(uyg, gercek_saat()));
   return uyg;
 }
 
@@ -82,6 +88,11 @@ int giris(kabuk::Kabuk& kabuk) {
   });
 
   const Urun urun = urun_buyuk_yiginda_olustur();
+  // The updater component, configured from the product record; start-up
+  // hands it to the application state.
+  GuncelleyiciBileseni::Secenekler guncelleyici;
+  guncelleyici.ayar = urun.guncelleyici;
+  kabuk.durum_kaydet(std::make_shared<GuncelleyiciBileseni>(std::move(guncelleyici)));
   if (auto s = kabuk.hazirla(urun); !s) {
     std::fprintf(stderr, "Velmora başlatılamadı: %s\n", s.hata().mesaj.c_str());
     return 1;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "guncelleme/guncelleme_ucu.h"
 #include "lib/metin.h"
 #include "vekil/yonlendirici.h"
 
@@ -49,13 +50,13 @@ class TekYanit {
 asio::awaitable<void> istek_gorevi(std::shared_ptr<Uygulama> uyg, Istek istek, TekYanit yanit) {
   std::optional<Yanit> sonuc;
   try {
-    // HOOK (update endpoints): paths under "/__masaustu/guncelleme" are
-    // answered here by the update endpoints and never reach the router.
-    // Until those endpoints exist, such paths go on to the router.
+    // Paths under "/__masaustu/guncelleme" are answered by the update
+    // endpoints and never reach the router.
     if (guncelleme_yolu_mu(uri_yolu(istek.uri))) {
-      // sonuc = co_await guncelleme_uclari(*uyg, istek);
+      sonuc = co_await guncelleme_ucu(uyg, istek);
+    } else {
+      sonuc = co_await yonlendir(*uyg, istek);
     }
-    if (!sonuc) sonuc = co_await yonlendir(*uyg, istek);
   } catch (const std::exception& e) {
     sonuc = duz_hata(500, std::string("iç hata: ") + e.what());
   } catch (...) {

@@ -14,6 +14,7 @@
 
 namespace velmora {
 
+class GuncelleyiciBileseni;
 class HttpIstemci;
 class SeriOkuyucu;
 
@@ -29,6 +30,8 @@ struct Uygulama {
   std::string surum;
   std::shared_ptr<SeriOkuyucu> okuyucu;
   std::shared_ptr<Calisma> calisma;
+  // The updater component registered at entry; none when nothing registered one.
+  std::shared_ptr<GuncelleyiciBileseni> guncelleyici;
 
   // The one connection; Veritabani holds its own lock (`veritabani`).
   std::unique_ptr<Veritabani> veritabani;

@@ -158,8 +158,8 @@ TEST_F(YonlendiriciTest, SwJsYerelOlarakBulunamaz) {
 }
 
 TEST_F(YonlendiriciTest, BilinmeyenMasaustuYoluIletilir) {
-  for (const char* yol :
-       {"/__masaustu/yok", "/__masaustu/yazicilar?x=1", "/__masaustu/guncelleme/denetle"}) {
+  // Update paths never reach the router (tests/vekil/guncelleme_yolu_test.cpp).
+  for (const char* yol : {"/__masaustu/yok", "/__masaustu/yazicilar?x=1"}) {
     auto y = ortam_.get(yol);
     EXPECT_EQ(y.govde, "bulunamadı") << yol;
   }

@@ -1,0 +1,134 @@
+// clang-format off
+#include <windows.h>  // before shellapi.h, which needs its types
+#include <shellapi.h>
+// clang-format on
+
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "guncelleme/platform.h"
+
+namespace velmora {
+namespace {
+
+std::optional<std::wstring> calisan_dosya() {
+  std::vector<wchar_t> tampon(MAX_PATH);
+  for (int deneme = 0; deneme < 8; ++deneme) {
+    const DWORD n = GetModuleFileNameW(nullptr, tampon.data(), static_cast<DWORD>(tampon.size()));
+    if (n == 0) return std::nullopt;
+    if (n < tampon.size()) return std::wstring(tampon.data(), n);
+    tampon.resize(tampon.size() * 2);
+  }
+  return std::nullopt;
+}
+
+std::wstring kucuk_harf(const std::wstring& s) {
+  if (s.empty()) return s;
+  const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, s.c_str(),
+                              static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr, 0);
+  if (n <= 0) return s;
+  std::wstring r(static_cast<std::size_t>(n), L'\0');
+  LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, s.c_str(), static_cast<int>(s.size()),
+                r.data(), n, nullptr, nullptr, 0);
+  return r;
+}
+
+std::string sistem_mesaji(const char* ne) {
+  return std::string(ne) + " (hata " + std::to_string(GetLastError()) + ")";
+}
+
+// A private folder under %TEMP% holding the installer; the installer must
+// outlive this process, so nothing removes it.
+Sonuc<std::filesystem::path> yukleyiciyi_yaz(std::string_view yukleyici, const wchar_t* ad) {
+  std::error_code ec;
+  const auto gecici = std::filesystem::temp_directory_path(ec);
+  if (ec) return hata(Hata::Tur::GirisCikis, "no temporary folder: " + ec.message());
+  const auto klasor = gecici / (L"velmora-guncelleme-" + std::to_wstring(GetCurrentProcessId()) +
+                                L"-" + std::to_wstring(GetTickCount64()));
+  std::filesystem::create_directories(klasor, ec);
+  if (ec) return hata(Hata::Tur::GirisCikis, "cannot create a folder for the installer");
+  const auto dosya = klasor / ad;
+  std::ofstream f(dosya, std::ios::binary | std::ios::trunc);
+  f.write(yukleyici.data(), static_cast<std::streamsize>(yukleyici.size()));
+  f.flush();
+  if (!f) return hata(Hata::Tur::GirisCikis, "cannot save the installer");
+  return dosya;
+}
+
+Sonuc<void> ac(const std::wstring& program, const std::wstring& argumanlar) {
+  const auto sonuc = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", program.c_str(),
+                    argumanlar.empty() ? nullptr : argumanlar.c_str(), nullptr, SW_SHOW));
+  if (sonuc <= 32) return hata(Hata::Tur::Sistem, sistem_mesaji("cannot start the installer"));
+  return {};
+}
+
+}  // namespace
+
+PlatformKimligi platform_kimligi() {
+  PlatformKimligi p;
+  p.hedef = "windows";
+  p.mimari = "x86_64";
+  // The NSIS installer leaves its uninstaller beside the program.
+  if (auto exe = calisan_dosya()) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(*exe).parent_path() / L"uninstall.exe", ec)) {
+      p.paket_turu = "nsis";
+    }
+  }
+  return p;
+}
+
+bool magaza_kurulumu() {
+  const auto exe = calisan_dosya();
+  if (!exe) return false;
+  return kucuk_harf(*exe).find(L"\\windowsapps\\") != std::wstring::npos;
+}
+
+Sonuc<void> yukleyiciyi_baslat(std::string_view yukleyici, const PlatformKimligi&,
+                               const KurulumAraclari& araclar) {
+  // The file itself says how it is started, whatever the feed's key was.
+  const bool pasif = araclar.kurulum_kipi == "passive";
+  if (yukleyici.substr(0, 4) == std::string_view("\xD0\xCF\x11\xE0", 4)) {
+    auto dosya = yukleyiciyi_yaz(yukleyici, L"velmora-guncelleme.msi");
+    if (!dosya) return dosya.hata();
+    return ac(L"msiexec.exe",
+              L"/i \"" + dosya.deger().wstring() + L"\"" + (pasif ? L" /passive" : L""));
+  }
+  if (yukleyici.substr(0, 2) == "MZ") {
+    auto dosya = yukleyiciyi_yaz(yukleyici, L"velmora-guncelleme.exe");
+    if (!dosya) return dosya.hata();
+    return ac(dosya.deger().wstring(), pasif ? L"/P" : L"");
+  }
+  return hata(Hata::Tur::Sistem, "the update is neither an MSI package nor an installer program");
+}
+
+Sonuc<void> varsayilan_isleyiciyle_ac(const std::string& adres) {
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, adres.data(), static_cast<int>(adres.size()), nullptr, 0);
+  std::wstring genis(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, adres.data(), static_cast<int>(adres.size()), genis.data(), n);
+  return ac(genis, L"");
+}
+
+Sonuc<void> yeni_kopya_baslat() {
+  const auto exe = calisan_dosya();
+  if (!exe) return hata(Hata::Tur::Sistem, "cannot find the running program");
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::wstring komut = L"\"" + *exe + L"\"";
+  if (!CreateProcessW(exe->c_str(), komut.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                      nullptr, nullptr, &si, &pi)) {
+    return hata(Hata::Tur::Sistem, sistem_mesaji("cannot start the program"));
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return {};
+}
+
+}  // namespace velmora

@@ -1,0 +1,394 @@
+#include "guncelleme/guncelleme.h"
+
+#include <sys/stat.h>
+
+#include "guncelleme/duzenek.h"
+#include "ortak/ornek_sunucu.h"
+
+namespace velmora {
+namespace {
+
+using nlohmann::json;
+using test::GidenCevap;
+
+const std::string YENI = "#!/bin/sh\necho yeni\n";
+
+class GuncellemeTest : public test::GuncellemeDuzenegi {
+ protected:
+  // A stand-in for the running AppImage, and the new version that, once
+  // started, writes `isaret_`.
+  void appimage_hazirla() {
+    appimage_ = klasor_.yol() / "uygulama" / "Velmora.AppImage";
+    std::filesystem::create_directories(appimage_.parent_path());
+    test::dosya_yaz(appimage_, "#!/bin/sh\necho eski\n");
+    ::chmod(appimage_.c_str(), 0750);
+    setenv("APPIMAGE", appimage_.c_str(), 1);
+    isaret_ = klasor_.yol() / "basladi";
+    yeni_surum_ = "#!/bin/sh\necho \"$0\" > '" + isaret_.string() + "'\n";
+  }
+
+  std::filesystem::path appimage_, isaret_;
+  std::string yeni_surum_;
+};
+
+TEST_F(GuncellemeTest, IlkDurumVeBaslangictaKurulacakYok) {
+  auto y = uc("GET", "/__masaustu/guncelleme");
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->durum, 200);
+  EXPECT_EQ(
+      y->govde,
+      R"({"hata":null,"kuruluyor":false,"magaza":false,"mevcut":"0.5.0","notlar":null,"yeni":null})");
+  EXPECT_EQ(y->basliklar, (std::vector<Baslik>{{"content-type", "application/json"},
+                                               {"cache-control", "no-store"}}));
+  auto k = uc("POST", "/__masaustu/guncelleme/kur");
+  ASSERT_TRUE(k);
+  EXPECT_EQ(k->durum, 404);
+  EXPECT_EQ(k->govde, R"({"error":"Kurulacak güncelleme yok."})");
+}
+
+TEST_F(GuncellemeTest, BeslemeCevaplari) {
+  const struct {
+    const char* ad;
+    std::function<void()> hazirla;
+    json yeni, notlar;
+  } durumlar[] = {
+      {"204",
+       [&] {
+         besleme_ayarla(GidenCevap{204, {}, {}});
+       },
+       nullptr, nullptr},
+      {"esit surum",
+       [&] {
+         besleme_ayarla(GidenCevap{200, R"({"version":"0.5.0"})", {}});
+       },
+       nullptr, nullptr},
+      {"yuksek surum", [&] { sun("0.6.0", YENI, "Hızlı kasa"); }, "0.6.0", "Hızlı kasa"},
+  };
+  for (const auto& d : durumlar) {
+    guncelleme_sifirla_test();
+    d.hazirla();
+    const json j = durum_json("POST", "/__masaustu/guncelleme/denetle");
+    EXPECT_EQ(j["yeni"], d.yeni) << d.ad;
+    EXPECT_EQ(j["notlar"], d.notlar) << d.ad;
+    EXPECT_EQ(j["hata"], nullptr) << d.ad;
+    EXPECT_EQ(j["kuruluyor"], false) << d.ad;
+  }
+  const auto istekler = sunucu_.istekler();
+  ASSERT_EQ(istekler.size(), 3u);
+  for (const auto& i : istekler) {
+    EXPECT_EQ(i.yontem, "GET");
+    EXPECT_EQ(i.hedef, "/api/indir/guncelleme?surum=0.5.0");
+    EXPECT_EQ(i.baslik("accept"), "application/json");
+    EXPECT_EQ(i.baslik("user-agent"), "velmora-guncelleyici/0.5.0");
+  }
+  EXPECT_TRUE(gunluk().empty());
+}
+
+TEST_F(GuncellemeTest, BasarisizDenetimYalnizGunlugeYazar) {
+  const std::pair<GidenCevap, std::string> durumlar[] = {
+      {{200, R"({"version":"0.7.0","signature":"S"})", {}},
+       "the `url` field was not set on the updater response"},
+      {{200, R"({"version":"0.7.0","url":"http://127.0.0.1:1/x"})", {}},
+       "the `signature` field was not set on the updater response"},
+      {{500, "hata", {}}, "the update feed answered with status: 500"},
+      {{404, "", {}}, "the update feed answered with status: 404"},
+      {{200, "<html>", {}}, "the updater response is not a JSON object"},
+  };
+  sun("0.6.0", YENI, "notlar");
+  const json once = durum_json("POST", "/__masaustu/guncelleme/denetle");
+  ASSERT_EQ(once["yeni"], "0.6.0");
+  std::size_t satir = 0;
+  for (const auto& [cevap, mesaj] : durumlar) {
+    besleme_ayarla(cevap);
+    EXPECT_EQ(durum_json("POST", "/__masaustu/guncelleme/denetle"), once) << mesaj;
+    const auto g = gunluk();
+    ASSERT_EQ(g.size(), ++satir);
+    EXPECT_EQ(g.back(), "güncelleme denetlenemedi: " + mesaj);
+  }
+}
+
+TEST_F(GuncellemeTest, BeslemeyeUlasilamazsaYalnizGunlugeYazar) {
+  bileseni_kur(imzaci_.acik_anahtar(), "http://127.0.0.1:1/api/indir/guncelleme");
+  const json j = durum_json("POST", "/__masaustu/guncelleme/denetle");
+  EXPECT_EQ(j["yeni"], nullptr);
+  const auto g = gunluk();
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].rfind("güncelleme denetlenemedi: the request to http://127.0.0.1:1/", 0), 0u)
+      << g[0];
+}
+
+TEST_F(GuncellemeTest, TlsSertifikasiDogrulanir) {
+  test::OrnekSunucu tls(true);
+  const std::string uc_nokta = tls.tls_adres() + "/test/yanit?durum=204&surum={{current_version}}";
+  bileseni_kur(imzaci_.acik_anahtar(), uc_nokta);
+  durum_json("POST", "/__masaustu/guncelleme/denetle");
+  auto g = gunluk();
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].rfind("güncelleme denetlenemedi: the request to " + tls.tls_adres(), 0), 0u)
+      << g[0];
+
+  // Trusting the test CA, the same feed answers: 204, no update, no log line.
+  bileseni_kur(imzaci_.acik_anahtar(), uc_nokta, tls.ca_dosyasi());
+  EXPECT_EQ(durum_json("POST", "/__masaustu/guncelleme/denetle")["yeni"], nullptr);
+  EXPECT_EQ(gunluk().size(), 1u);
+}
+
+TEST_F(GuncellemeTest, GuncelleyiciAlinamazsaBeslemeyeSorulmaz) {
+  const std::pair<std::function<void()>, std::string> durumlar[] = {
+      {[&] { bileseni_kur("bozuk anahtar"); }, "the update public key is not readable"},
+      {[&] { bileseni_kur(test::base64("untrusted comment: k\nRWQ\n")); },
+       "the update public key is not readable"},
+      {[&] { uyg_->guncelleyici.reset(); }, "no updater is registered"},
+  };
+  sun("0.6.0", YENI);
+  for (const auto& [hazirla, mesaj] : durumlar) {
+    hazirla();
+    EXPECT_EQ(durum_json("POST", "/__masaustu/guncelleme/denetle")["yeni"], nullptr);
+    EXPECT_EQ(gunluk().back(), "güncelleme denetlenemedi: " + mesaj);
+  }
+  EXPECT_EQ(sunucu_.sayi(test::BESLEME_YOLU), 0);
+}
+
+TEST_F(GuncellemeTest, SonrakiBosDenetimYeniyiSilerKurEskiGuncellemeyiKurar) {
+  appimage_hazirla();
+  sun("0.6.0", yeni_surum_, "notlar");
+  ASSERT_EQ(durum_json("POST", "/__masaustu/guncelleme/denetle")["yeni"], "0.6.0");
+  besleme_ayarla(GidenCevap{204, {}, {}});
+  const json j = durum_json("POST", "/__masaustu/guncelleme/denetle");
+  EXPECT_EQ(j["yeni"], nullptr);
+  EXPECT_EQ(j["notlar"], nullptr);
+
+  auto k = uc("POST", "/__masaustu/guncelleme/kur");
+  ASSERT_TRUE(k);
+  EXPECT_EQ(k->durum, 202);
+  EXPECT_EQ(k->govde, R"({"ok":true})");
+  ASSERT_TRUE(kurulum_bitsin());
+  EXPECT_EQ(cikislar(), std::vector<int>{0});
+  EXPECT_EQ(sunucu_.sayi("/indir/0.6.0"), 1);
+  EXPECT_EQ(test::dosya_oku(appimage_), yeni_surum_);
+  EXPECT_EQ(gunluk(), std::vector<std::string>{"güncelleme kuruluyor: 0.5.0 → 0.6.0"});
+}
+
+TEST_F(GuncellemeTest, Indirme404HataVerirBekleyenKalir) {
+  appimage_hazirla();
+  sun("0.6.0", yeni_surum_);
+  dosyalar_.clear();
+  durum_json("POST", "/__masaustu/guncelleme/denetle");
+  ASSERT_EQ(uc("POST", "/__masaustu/guncelleme/kur")->durum, 202);
+  ASSERT_TRUE(kurulum_bitsin());
+  json j = durum_json();
+  EXPECT_EQ(j["kuruluyor"], false);
+  EXPECT_EQ(j["hata"], KURULAMADI_MESAJI);
+  EXPECT_EQ(j["yeni"], "0.6.0");
+  EXPECT_TRUE(cikislar().empty());
+  EXPECT_EQ(gunluk(), (std::vector<std::string>{
+                          "güncelleme kuruluyor: 0.5.0 → 0.6.0",
+                          "güncelleme kurulamadı: Download request failed with status: 404"}));
+  EXPECT_EQ(test::dosya_oku(appimage_), "#!/bin/sh\necho eski\n");
+
+  // The same update is tried again; starting it clears "hata".
+  dosya_ayarla("/indir/0.6.0", GidenCevap{200, yeni_surum_, {}});
+  kapiyi_kapat();
+  ASSERT_EQ(uc("POST", "/__masaustu/guncelleme/kur")->durum, 202);
+  j = durum_json();
+  EXPECT_EQ(j["kuruluyor"], true);
+  EXPECT_EQ(j["hata"], nullptr);
+  kapiyi_ac();
+  ASSERT_TRUE(kurulum_bitsin());
+  EXPECT_EQ(cikislar(), std::vector<int>{0});
+  EXPECT_EQ(sunucu_.sayi("/indir/0.6.0"), 2);
+}
+
+TEST_F(GuncellemeTest, BulunanGuncellemeEskiHatayiSiler) {
+  sun("0.6.0", YENI);
+  dosyalar_.clear();
+  durum_json("POST", "/__masaustu/guncelleme/denetle");
+  ASSERT_EQ(uc("POST", "/__masaustu/guncelleme/kur")->durum, 202);
+  ASSERT_TRUE(kurulum_bitsin());
+  ASSERT_EQ(durum_json()["hata"], KURULAMADI_MESAJI);
+  besleme_ayarla(GidenCevap{204, {}, {}});
+  EXPECT_EQ(durum_json("POST", "/__masaustu/guncelleme/denetle")["hata"], KURULAMADI_MESAJI);
+  sun("0.6.1", YENI);
+  EXPECT_EQ(durum_json("POST", "/__masaustu/guncelleme/denetle")["hata"], nullptr);
+}
+
+TEST_F(GuncellemeTest, BozulmusGuncellemeKurulmazBaslatilmaz) {
+  appimage_hazirla();
+  test::Imzaci baska;
+  const std::string dogru = imzaci_.imzala(yeni_surum_, "timestamp:1 file:velmora");
+  auto satirlari_degistir = [&](int satir, const std::function<void(std::string&)>& degistir) {
+    std::vector<std::string> s;
+    std::istringstream a(test::base64_coz(dogru));
+    for (std::string l; std::getline(a, l);) s.push_back(l);
+    degistir(s[static_cast<std::size_t>(satir)]);
+    std::string r;
+    for (auto& l : s) r += l + "\n";
+    return test::base64(r);
+  };
+  auto bayti_cevir = [](std::size_t konum) {
+    return [konum](std::string& satir) {
+      std::string ham = test::base64_coz(satir);
+      ham[konum] = static_cast<char>(ham[konum] ^ 1);
+      satir = test::base64(ham);
+    };
+  };
+  std::string bozuk_dosya = yeni_surum_;
+  bozuk_dosya[3] ^= 1;
+
+  const struct {
+    const char* ad;
+    std::string dosya, imza;
+  } durumlar[] = {
+      {"dosya", bozuk_dosya, dogru},
+      {"imza", yeni_surum_, satirlari_degistir(1, bayti_cevir(30))},
+      {"guvenilir yorum", yeni_surum_,
+       satirlari_degistir(2, [](std::string& s) { s = "trusted comment: timestamp:2"; })},
+      {"anahtar kimligi", yeni_surum_, satirlari_degistir(1, bayti_cevir(4))},
+      {"baska anahtar", yeni_surum_, baska.imzala(yeni_surum_)},
+  };
+  for (const auto& d : durumlar) {
+    guncelleme_sifirla_test();
+    besleme_ayarla(GidenCevap{
+        200,
+        json{{"version", "0.6.0"}, {"url", sunucu_.adres() + "/indir/x"}, {"signature", d.imza}}
+            .dump(),
+        {}});
+    dosya_ayarla("/indir/x", GidenCevap{200, d.dosya, {}});
+    ASSERT_EQ(durum_json("POST", "/__masaustu/guncelleme/denetle")["yeni"], "0.6.0") << d.ad;
+    ASSERT_EQ(uc("POST", "/__masaustu/guncelleme/kur")->durum, 202) << d.ad;
+    ASSERT_TRUE(kurulum_bitsin()) << d.ad;
+    EXPECT_EQ(durum_json()["hata"], KURULAMADI_MESAJI) << d.ad;
+    EXPECT_EQ(gunluk().back().rfind("güncelleme kurulamadı: the signature does not verify: ", 0),
+              0u)
+        << d.ad << ": " << gunluk().back();
+    EXPECT_EQ(test::dosya_oku(appimage_), "#!/bin/sh\necho eski\n") << d.ad;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(appimage_.parent_path()), {}), 1)
+        << d.ad;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(std::filesystem::exists(isaret_));
+  EXPECT_TRUE(cikislar().empty());
+}
+
+TEST_F(GuncellemeTest, AyniAndaIkiKurIstegindenBiriBaslar) {
+  sun("0.6.0", YENI);
+  durum_json("POST", "/__masaustu/guncelleme/denetle");
+  kapiyi_kapat();
+  auto a = std::async(std::launch::async, [&] { return uc("POST", "/__masaustu/guncelleme/kur"); });
+  auto b = std::async(std::launch::async, [&] { return uc("POST", "/__masaustu/guncelleme/kur"); });
+  auto ya = a.get(), yb = b.get();
+  ASSERT_TRUE(ya && yb);
+  std::vector<int> durumlar{ya->durum, yb->durum};
+  std::sort(durumlar.begin(), durumlar.end());
+  EXPECT_EQ(durumlar, (std::vector<int>{202, 409}));
+  EXPECT_EQ((ya->durum == 409 ? ya : yb)->govde, R"({"error":"Güncelleme zaten kuruluyor."})");
+  kapiyi_ac();
+  ASSERT_TRUE(kurulum_bitsin());
+  EXPECT_EQ(sunucu_.sayi("/indir/0.6.0"), 1);
+  EXPECT_EQ(gunluk().front(), "güncelleme kuruluyor: 0.5.0 → 0.6.0");
+}
+
+TEST_F(GuncellemeTest, KurulumSirasindaDenetimHicbirSeyDegistirmez) {
+  sun("0.6.0", YENI, "eski notlar");
+  durum_json("POST", "/__masaustu/guncelleme/denetle");
+  kapiyi_kapat();
+  ASSERT_EQ(uc("POST", "/__masaustu/guncelleme/kur")->durum, 202);
+  ASSERT_TRUE(bekle_ki([&] { return sunucu_.sayi("/indir/0.6.0") == 1; }));
+  sun("0.7.0", YENI, "yeni notlar");
+  const json j = durum_json("POST", "/__masaustu/guncelleme/denetle");
+  EXPECT_EQ(j["kuruluyor"], true);
+  EXPECT_EQ(j["yeni"], "0.6.0");
+  EXPECT_EQ(j["notlar"], "eski notlar");
+  EXPECT_EQ(sunucu_.sayi(test::BESLEME_YOLU), 1);
+  EXPECT_EQ(uc("POST", "/__masaustu/guncelleme/kur")->durum, 409);
+}
+
+TEST_F(GuncellemeTest, MagazaKurulumuBeslemeyeSormaz) {
+  setenv("SNAP", "/snap/velmora/12", 1);
+  sun("0.6.0", YENI);
+  json j = durum_json("POST", "/__masaustu/guncelleme/denetle");
+  EXPECT_EQ(j["magaza"], true);
+  EXPECT_EQ(j["yeni"], nullptr);
+  auto k = uc("POST", "/__masaustu/guncelleme/kur");
+  EXPECT_EQ(k->durum, 404);
+  EXPECT_EQ(k->govde, R"({"error":"Kurulacak güncelleme yok."})");
+  EXPECT_EQ(sunucu_.sayi(test::BESLEME_YOLU), 0);
+  EXPECT_TRUE(gunluk().empty());
+}
+
+TEST_F(GuncellemeTest, AppImageUctanUca) {
+  appimage_hazirla();
+  sun("0.6.0", yeni_surum_);
+  durum_json("POST", "/__masaustu/guncelleme/denetle");
+  ASSERT_EQ(uc("POST", "/__masaustu/guncelleme/kur")->durum, 202);
+  ASSERT_TRUE(kurulum_bitsin());
+  EXPECT_EQ(cikislar(), std::vector<int>{0});
+
+  // Replaced in place, mode kept, no temporary file left, and started.
+  EXPECT_EQ(test::dosya_oku(appimage_), yeni_surum_);
+  struct stat bilgi;
+  ASSERT_EQ(::stat(appimage_.c_str(), &bilgi), 0);
+  EXPECT_EQ(bilgi.st_mode & 07777, 0750u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(appimage_.parent_path()), {}), 1);
+  ASSERT_TRUE(bekle_ki(
+      [&] { return std::filesystem::exists(isaret_) && !test::dosya_oku(isaret_).empty(); }));
+  EXPECT_EQ(test::dosya_oku(isaret_), appimage_.string() + "\n");
+  // The exit seam returned, so the task asked for a restart as its last resort.
+  EXPECT_EQ(yeniden_, 1);
+  const json j = durum_json();
+  EXPECT_EQ(j["kuruluyor"], true);
+  EXPECT_EQ(j["hata"], nullptr);
+}
+
+TEST_F(GuncellemeTest, KurulumTuruBilinmiyorsaKurulmaz) {
+  sun("0.6.0", YENI);
+  durum_json("POST", "/__masaustu/guncelleme/denetle");
+  ASSERT_EQ(uc("POST", "/__masaustu/guncelleme/kur")->durum, 202);
+  ASSERT_TRUE(kurulum_bitsin());
+  EXPECT_EQ(durum_json()["hata"], KURULAMADI_MESAJI);
+  EXPECT_TRUE(cikislar().empty());
+  EXPECT_EQ(gunluk().back(),
+            "güncelleme kurulamadı: this copy was not installed from an AppImage or a .deb and "
+            "cannot update itself");
+}
+
+TEST_F(GuncellemeTest, UcNoktasiEslesmeleri) {
+  ASSERT_EQ(uc("POST", "/__masaustu/guncelleme/kur")->durum, 404);
+  sun("0.6.0", YENI);
+  kapiyi_kapat();  // the installation started last stays running
+
+  const struct {
+    const char* yontem;
+    const char* yol;
+    bool denetler;
+  } durum_verenler[] = {
+      {"GET", "/__masaustu/guncelleme", false},
+      {"POST", "/__masaustu/guncelleme?x=1", false},
+      {"GET", "/__masaustu/guncelleme/denetle", false},
+      {"POST", "/__masaustu/guncelleme/denetle", true},
+      {"POST", "/__masaustu/guncelleme/denetle?x=1", true},
+      {"POST", "/__masaustu/guncelleme/denetle/simdi", true},
+      {"POST", "/__masaustu/guncelleme/denetlex", true},
+      {"GET", "/__masaustu/guncelleme/kur", false},
+      {"PUT", "/__masaustu/guncelleme/kur", false},
+      {"POST", "/__masaustu/guncelleme/kur/", false},
+      {"DELETE", "/__masaustu/guncellemeler", false},
+      {"POST", "/__masaustu/guncelleme/kur?x=1", false},  // the query is not part of the path
+  };
+  int denetim = 0;
+  for (const auto& d : durum_verenler) {
+    auto y = uc(d.yontem, d.yol);
+    ASSERT_TRUE(y) << d.yol;
+    if (std::string(d.yol) == "/__masaustu/guncelleme/kur?x=1") {
+      EXPECT_EQ(y->durum, 202) << d.yol;
+      continue;
+    }
+    EXPECT_EQ(y->durum, 200) << d.yontem << " " << d.yol;
+    EXPECT_EQ(json::parse(y->govde)["kuruluyor"], false) << d.yol;
+    if (d.denetler) ++denetim;
+    EXPECT_EQ(sunucu_.sayi(test::BESLEME_YOLU), denetim) << d.yontem << " " << d.yol;
+  }
+}
+
+}  // namespace
+}  // namespace velmora

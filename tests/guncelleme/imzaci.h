@@ -1,0 +1,79 @@
+#pragma once
+// A fresh minisign key pair per test, made and used with Debian's minisign.
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ortak/gecici_klasor.h"
+
+namespace velmora::test {
+
+inline std::string base64(const std::string& veri) {
+  std::string r(sodium_base64_ENCODED_LEN(veri.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(r.data(), r.size(), reinterpret_cast<const unsigned char*>(veri.data()),
+                    veri.size(), sodium_base64_VARIANT_ORIGINAL);
+  r.resize(r.size() - 1);
+  return r;
+}
+
+inline std::string base64_coz(const std::string& metin) {
+  std::string r(metin.size(), '\0');
+  std::size_t n = 0;
+  sodium_base642bin(reinterpret_cast<unsigned char*>(r.data()), r.size(), metin.data(),
+                    metin.size(), nullptr, &n, nullptr, sodium_base64_VARIANT_ORIGINAL);
+  r.resize(n);
+  return r;
+}
+
+// Runs a program without a shell; true when it exits with 0.
+inline bool calistir(std::vector<std::string> argv) {
+  std::vector<char*> p;
+  for (auto& a : argv) p.push_back(a.data());
+  p.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int bos = open("/dev/null", O_WRONLY);
+    dup2(bos, 1);
+    execvp(p[0], p.data());
+    _exit(127);
+  }
+  int durum = 0;
+  waitpid(pid, &durum, 0);
+  return WIFEXITED(durum) && WEXITSTATUS(durum) == 0;
+}
+
+class Imzaci {
+ public:
+  Imzaci() {
+    const bool ok = calistir({"minisign", "-G", "-W", "-q", "-p", (k_.yol() / "pub").string(), "-s",
+                              (k_.yol() / "sec").string()});
+    if (!ok) throw std::runtime_error("minisign -G failed");
+  }
+
+  // Base64 of the public-key file, as the build setting holds it.
+  std::string acik_anahtar() const { return base64(dosya_oku(k_.yol() / "pub")); }
+
+  // Base64 of the signature file for `veri`; prehashed unless `eski`.
+  std::string imzala(const std::string& veri, const std::string& guvenilir_yorum = "",
+                     bool eski = false) const {
+    const auto dosya = k_.yol() / "veri";
+    const auto imza = k_.yol() / "veri.minisig";
+    dosya_yaz(dosya, veri);
+    std::vector<std::string> argv = {"minisign", "-S",           "-s", (k_.yol() / "sec").string(),
+                                     "-m",       dosya.string(), "-x", imza.string()};
+    if (!guvenilir_yorum.empty()) argv.insert(argv.end(), {"-t", guvenilir_yorum});
+    if (eski) argv.push_back("-l");
+    if (!calistir(argv)) throw std::runtime_error("minisign -S failed");
+    return base64(dosya_oku(imza));
+  }
+
+ private:
+  GeciciKlasor k_;
+};
+
+}  // namespace velmora::test

@@ -1,0 +1,160 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 (a free port) for tests: each
+// connection gets its own thread, one request per connection, and the
+// answer comes from a handler the test sets. Every request is recorded.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace velmora::test {
+
+struct GelenIstek {
+  std::string yontem;
+  std::string hedef;                                           // path and query, as sent
+  std::vector<std::pair<std::string, std::string>> basliklar;  // names lower-cased
+
+  std::string baslik(const std::string& ad) const {
+    for (const auto& [a, d] : basliklar) {
+      if (a == ad) return d;
+    }
+    return {};
+  }
+};
+
+struct GidenCevap {
+  int durum = 200;
+  std::string govde;
+  std::vector<std::pair<std::string, std::string>> basliklar;
+};
+
+class YerelHttp {
+ public:
+  using Isleyici = std::function<GidenCevap(const GelenIstek&)>;
+
+  explicit YerelHttp(Isleyici isleyici) : isleyici_(std::move(isleyici)) {
+    dinleyici_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    ::bind(dinleyici_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(dinleyici_, 64);
+    socklen_t n = sizeof a;
+    ::getsockname(dinleyici_, reinterpret_cast<sockaddr*>(&a), &n);
+    port_ = ntohs(a.sin_port);
+    kabul_ = std::thread([this] { kabul_dongusu(); });
+  }
+
+  ~YerelHttp() {
+    dur_ = true;
+    kabul_.join();
+    ::close(dinleyici_);
+    std::vector<std::thread> t;
+    {
+      std::lock_guard<std::mutex> k(mu_);
+      t.swap(baglantilar_);
+    }
+    for (auto& b : t) b.join();
+  }
+
+  YerelHttp(const YerelHttp&) = delete;
+  YerelHttp& operator=(const YerelHttp&) = delete;
+
+  std::string adres() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  std::vector<GelenIstek> istekler() {
+    std::lock_guard<std::mutex> k(mu_);
+    return istekler_;
+  }
+
+  // Requests whose path (query cut off) is `yol`.
+  int sayi(const std::string& yol) {
+    std::lock_guard<std::mutex> k(mu_);
+    return static_cast<int>(std::count_if(istekler_.begin(), istekler_.end(), [&](const auto& i) {
+      return i.hedef.substr(0, i.hedef.find('?')) == yol;
+    }));
+  }
+
+ private:
+  void kabul_dongusu() {
+    while (!dur_) {
+      pollfd p{dinleyici_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      const int b = ::accept4(dinleyici_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (b < 0) continue;
+      std::lock_guard<std::mutex> k(mu_);
+      baglantilar_.emplace_back([this, b] { hizmet_et(b); });
+    }
+  }
+
+  void hizmet_et(int b) {
+    std::string veri;
+    char tampon[4096];
+    while (veri.find("\r\n\r\n") == std::string::npos && veri.size() < 65536) {
+      const ssize_t n = ::recv(b, tampon, sizeof tampon, 0);
+      if (n <= 0) break;
+      veri.append(tampon, static_cast<std::size_t>(n));
+    }
+    GelenIstek istek;
+    const auto satir_sonu = veri.find("\r\n");
+    const std::string ilk = veri.substr(0, satir_sonu);
+    const auto b1 = ilk.find(' '), b2 = ilk.rfind(' ');
+    if (b1 != std::string::npos && b2 > b1) {
+      istek.yontem = ilk.substr(0, b1);
+      istek.hedef = ilk.substr(b1 + 1, b2 - b1 - 1);
+    }
+    for (std::size_t i = satir_sonu; i != std::string::npos && i + 2 < veri.size();) {
+      const auto son = veri.find("\r\n", i + 2);
+      const std::string s = veri.substr(i + 2, son - i - 2);
+      i = son;
+      const auto iki = s.find(':');
+      if (s.empty() || iki == std::string::npos) continue;
+      std::string ad = s.substr(0, iki);
+      std::transform(ad.begin(), ad.end(), ad.begin(),
+                     [](unsigned char c) { return std::tolower(c); });
+      std::string deger = s.substr(iki + 1);
+      deger.erase(0, deger.find_first_not_of(' '));
+      istek.basliklar.emplace_back(std::move(ad), std::move(deger));
+    }
+    {
+      std::lock_guard<std::mutex> k(mu_);
+      istekler_.push_back(istek);
+    }
+    const GidenCevap c = isleyici_(istek);
+    std::string cevap = "HTTP/1.1 " + std::to_string(c.durum) + " X\r\nConnection: close\r\n";
+    if (c.durum != 204) cevap += "Content-Length: " + std::to_string(c.govde.size()) + "\r\n";
+    for (const auto& [a, d] : c.basliklar) cevap += a + ": " + d + "\r\n";
+    cevap += "\r\n";
+    cevap += c.govde;
+    std::string_view kalan = cevap;
+    while (!kalan.empty()) {
+      const ssize_t n = ::send(b, kalan.data(), kalan.size(), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      kalan.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ::close(b);
+  }
+
+  Isleyici isleyici_;
+  int dinleyici_ = -1;
+  int port_ = 0;
+  std::atomic<bool> dur_{false};
+  std::thread kabul_;
+  std::mutex mu_;
+  std::vector<std::thread> baglantilar_;
+  std::vector<GelenIstek> istekler_;
+};
+
+}  // namespace velmora::test
