@@ -12,6 +12,9 @@
 #include "lib/urun.h"
 #include "seri/barkod_betigi.h"
 #include "seri/seri_okuyucu.h"
+#include "vekil/istemci.h"
+#include "vekil/oturum.h"
+#include "vekil/sema_isleyici.h"
 
 namespace velmora {
 
@@ -51,6 +54,22 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
     if (auto ayar = seri_ayar_oku(*metin); ayar && dogrula(*ayar)) uyg->okuyucu->baslat(*ayar);
   }
 
+  // 6.2 The sealed session; any failure starts signed out, silently.
+  if (auto oturum = oturum_geri_yukle(*uyg->veritabani)) {
+    std::lock_guard<std::mutex> k(uyg->oturum_mu);
+    uyg->oturum = std::move(*oturum);
+  }
+
+  // 6.3 The HTTP client. Without it nothing can work: the process ends here.
+  HttpAyarlari ayarlar;
+  ayarlar.kullanici_ajani = "VelmoraMasaustu/" + surum;
+  auto istemci = HttpIstemci::olustur(std::move(ayarlar));
+  if (!istemci) {
+    std::fprintf(stderr, "ağ istemcisi kurulamadı: %s\n", istemci.hata().mesaj.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  uyg->istemci = std::move(istemci).deger();
   uyg->calisma = Calisma::olustur();
 
   // 7. Registered before any window exists, so no request can miss it.
@@ -65,6 +84,7 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
 
 int giris(kabuk::Kabuk& kabuk) {
   const std::string surum = SURUM;
+  kabuk.sema_kaydet("velmora", sema_isleyicisi(kabuk));
   kabuk.baslangic_kaydet([&kabuk, surum]() -> Sonuc<void> {
     auto s = kurulum(kabuk, surum);
     if (!s) {

@@ -1,33 +1,18 @@
-#include <sodium.h>
-
 #include <nlohmann/json.hpp>
 
+#include "lib/base64.h"
 #include "lib/unicode.h"
 #include "vekil/masaustu.h"
 
 namespace velmora {
 
 std::optional<std::string> base64_coz_kati(std::string_view metin, std::size_t sinir) {
-  if (metin.size() % 4 != 0) return std::nullopt;
-  const std::size_t en_cok = metin.size() / 4 * 3;
-  if (en_cok > sinir + 2) return std::nullopt;  // bounded before any work
-  std::string cikti(en_cok, '\0');
-  std::size_t uzunluk = 0;
-  // No ignored characters and no end pointer: the whole text must decode.
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(cikti.data()), cikti.size(), metin.data(),
-                        metin.size(), nullptr, &uzunluk, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return std::nullopt;
-  }
-  cikti.resize(uzunluk);
-  if (cikti.size() > sinir) return std::nullopt;
+  if (metin.size() % 4 != 0 || metin.size() / 4 * 3 > sinir + 2) return std::nullopt;
+  auto bayt = base64_coz(metin);
+  if (!bayt || bayt->size() > sinir) return std::nullopt;
   // Only the canonical text of these bytes is accepted.
-  std::string geri(sodium_base64_ENCODED_LEN(cikti.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(geri.data(), geri.size(), reinterpret_cast<const unsigned char*>(cikti.data()),
-                    cikti.size(), sodium_base64_VARIANT_ORIGINAL);
-  geri.resize(geri.size() - 1);  // the NUL
-  if (geri != metin) return std::nullopt;
-  return cikti;
+  if (base64_kodla(*bayt) != metin) return std::nullopt;
+  return bayt;
 }
 
 std::optional<FisIstegi> fis_istegini_oku(std::string_view govde) {

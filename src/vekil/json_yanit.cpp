@@ -15,6 +15,8 @@ Yanit hata_yaniti(std::uint16_t durum, const std::string& mesaj) {
   return json_yanit(durum, nlohmann::json{{"error", mesaj}});
 }
 
-Yanit tamam_yaniti() { return json_yanit(200, nlohmann::json{{"ok", true}}); }
+Yanit tamam_yaniti() {
+  return json_yanit(200, nlohmann::json{{"ok", true}});
+}
 
 }  // namespace velmora

@@ -33,7 +33,7 @@ struct Uygulama {
   std::optional<std::string> oturum GUARDED_BY(oturum_mu);
 
   std::atomic<std::uint64_t> oturum_nesli{0};  // +1 on every session change
-  std::atomic<bool> cevrimici{true};            // did the last forwarding get an answer
+  std::atomic<bool> cevrimici{true};           // did the last forwarding get an answer
 };
 
 }  // namespace velmora

@@ -6,8 +6,8 @@ namespace velmora {
 namespace {
 
 TEST(JsonYanit, SirasiSikiVeTurkceKacissiz) {
-  const auto y = json_yanit(200, {{"yeni", nullptr}, {"hata", "ağ yok"}, {"fisYazicisi", true},
-                                  {"ad", "Fiş"}});
+  const auto y = json_yanit(
+      200, {{"yeni", nullptr}, {"hata", "ağ yok"}, {"fisYazicisi", true}, {"ad", "Fiş"}});
   EXPECT_EQ(y.govde, R"({"ad":"Fiş","fisYazicisi":true,"hata":"ağ yok","yeni":null})");
   ASSERT_EQ(y.basliklar.size(), 2u);
   EXPECT_EQ(y.basliklar[0], (Baslik{"content-type", "application/json"}));

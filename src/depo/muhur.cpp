@@ -1,0 +1,45 @@
+#include "depo/muhur.h"
+
+#include "lib/base64.h"
+#include "lib/metin.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view SIHIR = "NVS1";
+
+}  // namespace
+
+std::optional<std::string> zarfla(std::string_view duz) {
+  auto blob = sifrele(duz);
+  if (!blob) return std::nullopt;
+  std::string zarf;
+  zarf.reserve(SIHIR.size() + blob->size());
+  zarf += SIHIR;
+  zarf += *blob;
+  return zarf;
+}
+
+std::optional<std::string> zarfi_ac(std::string_view deger) {
+  // Only the first four bytes tell an envelope from a plain value; a plain
+  // value that happens to start with the magic cannot be opened and counts
+  // as absent.
+  if (!baslar(deger, SIHIR)) return std::string(deger);
+  return sifre_coz(deger.substr(SIHIR.size()));
+}
+
+std::optional<std::string> metin_sifrele(std::string_view metin) {
+  auto blob = sifrele(metin);
+  if (!blob) return std::nullopt;
+  return base64_kodla(*blob);
+}
+
+std::optional<std::string> metin_coz(std::string_view metin) {
+  auto blob = base64_coz(metin);
+  if (!blob) return std::nullopt;
+  auto duz = sifre_coz(*blob);
+  if (!duz || !utf8_gecerli(*duz)) return std::nullopt;
+  return duz;
+}
+
+}  // namespace velmora

@@ -1,0 +1,49 @@
+// Sealing to the Windows user with the system's data protection. No
+// description, entropy or prompt; UI forbidden, and not the machine-wide
+// flag, so only the same Windows user can open a blob.
+#include <dpapi.h>
+#include <windows.h>
+
+#include <limits>
+#include <memory>
+
+#include "depo/muhur.h"
+
+namespace velmora {
+namespace {
+
+// The system allocates the output with LocalAlloc; it must go back with LocalFree.
+struct YerelBirak {
+  void operator()(BYTE* p) const { LocalFree(p); }
+};
+using YerelBellek = std::unique_ptr<BYTE, YerelBirak>;
+
+}  // namespace
+
+std::optional<std::string> sifrele(std::string_view duz) {
+  if (duz.size() > std::numeric_limits<DWORD>::max()) return std::nullopt;
+  DATA_BLOB giris{static_cast<DWORD>(duz.size()),
+                  reinterpret_cast<BYTE*>(const_cast<char*>(duz.data()))};
+  DATA_BLOB cikis{};
+  if (!CryptProtectData(&giris, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                        &cikis)) {
+    return std::nullopt;
+  }
+  YerelBellek bellek(cikis.pbData);
+  return std::string(reinterpret_cast<const char*>(cikis.pbData), cikis.cbData);
+}
+
+std::optional<std::string> sifre_coz(std::string_view muhurlu) {
+  if (muhurlu.empty() || muhurlu.size() > std::numeric_limits<DWORD>::max()) return std::nullopt;
+  DATA_BLOB giris{static_cast<DWORD>(muhurlu.size()),
+                  reinterpret_cast<BYTE*>(const_cast<char*>(muhurlu.data()))};
+  DATA_BLOB cikis{};
+  if (!CryptUnprotectData(&giris, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                          &cikis)) {
+    return std::nullopt;
+  }
+  YerelBellek bellek(cikis.pbData);
+  return std::string(reinterpret_cast<const char*>(cikis.pbData), cikis.cbData);
+}
+
+}  // namespace velmora

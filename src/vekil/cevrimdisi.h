@@ -1,0 +1,32 @@
+#pragma once
+// The proxy's cache policy: which answers are stored, and what the web view
+// gets when no answer came; plus the program's own information page.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lib/http_tipleri.h"
+#include "vekil/uygulama.h"
+#include "vekil/yonlendirici.h"
+
+namespace velmora {
+
+// Bodies above this are never stored.
+inline constexpr std::size_t SAKLAMA_SINIRI = 8388608;
+
+inline constexpr std::string_view CEVRIMDISI_METIN = "internet yok";
+inline constexpr std::string_view CEVRIMDISI_JSON_MESAJI =
+    "İnternet yok; bu veri bu bilgisayarda daha önce açılmadı.";
+
+// The program's page from its template, status 503. The three values are
+// put in as HTML, unescaped; none can create a placeholder.
+Yanit bilgi_sayfasi(std::string_view baslik, std::string_view metin, std::string_view ek);
+
+// The store decision for one server answer; may write one cache row.
+void saklama_karari(Uygulama& uyg, const Yonlendirme& y, std::uint16_t durum,
+                    const std::string& govde, const std::string& tur);
+
+// The answer when the server could not be reached, by class.
+Yanit cevrimdisi_yanit(Uygulama& uyg, const Yonlendirme& y);
+
+}  // namespace velmora

@@ -1,0 +1,38 @@
+#pragma once
+// RAII owners of libcurl's handles. Each owns its handle alone.
+#include <curl/curl.h>
+
+#include <memory>
+
+namespace velmora {
+
+struct KolaySilici {
+  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct CokluSilici {
+  void operator()(CURLM* h) const { curl_multi_cleanup(h); }
+};
+struct ListeSilici {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+using KolayTutamak = std::unique_ptr<CURL, KolaySilici>;
+using CokluTutamak = std::unique_ptr<CURLM, CokluSilici>;
+
+// A header list; ekle() keeps the list when curl_slist_append fails.
+class BaslikListesi {
+ public:
+  bool ekle(const char* satir) {
+    curl_slist* yeni = curl_slist_append(liste_.get(), satir);
+    if (!yeni) return false;
+    liste_.release();
+    liste_.reset(yeni);
+    return true;
+  }
+  curl_slist* ham() const { return liste_.get(); }
+
+ private:
+  std::unique_ptr<curl_slist, ListeSilici> liste_;
+};
+
+}  // namespace velmora

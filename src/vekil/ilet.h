@@ -1,0 +1,28 @@
+#pragma once
+// Forwarding one request of the web view to the server and turning the
+// server's answer into the web view's answer.
+#include <asio/awaitable.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/http_tipleri.h"
+#include "vekil/uygulama.h"
+#include "vekil/yonlendirici.h"
+
+namespace velmora {
+
+// The headers of the web view's request that go upstream, in order.
+std::vector<Baslik> giden_basliklar(const std::vector<Baslik>& basliklar);
+
+// Whether an answer header of the server may reach the web view.
+bool gelen_baslik_gecer(std::string_view ad);
+
+// The local form of a server "location", or nothing when the redirect
+// leaves the server.
+std::optional<std::string> konum_yeniden_yaz(std::string_view sunucu, std::string_view deger);
+
+asio::awaitable<Yanit> ilet(Uygulama& uyg, const Istek& istek, const Yonlendirme& y);
+
+}  // namespace velmora

@@ -1,0 +1,109 @@
+#pragma once
+// The one HTTP client of the program: libcurl's multi interface driven by a
+// single thread of its own (curl_multi_poll, woken by curl_multi_wakeup).
+// Requests never hold a thread while they wait: a task awaits `gonder` and
+// is resumed on its own executor when the answer is complete.
+#include <asio/associated_executor.hpp>
+#include <asio/async_result.hpp>
+#include <asio/post.hpp>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lib/hata.h"
+#include "lib/http_tipleri.h"
+#include "lib/kilit.h"
+#include "vekil/curl_tutamak.h"
+
+namespace velmora {
+
+struct HttpAyarlari {
+  std::string kullanici_ajani;
+  std::chrono::milliseconds baglanti_suresi{6000};  // connect timeout
+  std::chrono::milliseconds toplam_sure{40000};     // send to last body byte
+  // The largest body held in memory; a longer body counts as a failed read.
+  std::size_t govde_siniri = 64u * 1024 * 1024;
+  // Tests only: a CA file that replaces the system's roots.
+  std::optional<std::string> ca_dosyasi;
+};
+
+struct HttpIstegi {
+  std::string yontem;
+  std::string adres;
+  std::vector<Baslik> basliklar;
+  std::string govde;
+};
+
+struct HttpYaniti {
+  std::uint16_t durum = 0;
+  std::vector<Baslik> basliklar;  // names lower-cased, order and repeats kept
+  std::string govde;
+  // Status and headers came but the body did not arrive whole (reset, timeout,
+  // over the size limit); `govde` is then empty.
+  bool govde_eksik = false;
+};
+
+// An error means no answer came at all.
+using HttpSonucu = Sonuc<HttpYaniti>;
+
+class HttpIstemci {
+ public:
+  static Sonuc<std::shared_ptr<HttpIstemci>> olustur(HttpAyarlari ayarlar);
+  ~HttpIstemci();
+  HttpIstemci(const HttpIstemci&) = delete;
+  HttpIstemci& operator=(const HttpIstemci&) = delete;
+
+  // Starts the request; `bitince` runs once on the client's thread and must
+  // neither throw nor block.
+  void baslat(HttpIstegi istek, std::function<void(HttpSonucu)> bitince);
+
+  // Asio form: the completion runs on the caller's associated executor.
+  template <class Belirtec>
+  auto gonder(HttpIstegi istek, Belirtec&& belirtec) {
+    return asio::async_initiate<Belirtec, void(HttpSonucu)>(
+        [this](auto isleyici, HttpIstegi i) {
+          auto yurutucu = asio::get_associated_executor(isleyici);
+          auto kutu = std::make_shared<decltype(isleyici)>(std::move(isleyici));
+          baslat(std::move(i), [yurutucu, kutu](HttpSonucu s) {
+            asio::post(yurutucu, [kutu, s = std::move(s)]() mutable { (*kutu)(std::move(s)); });
+          });
+        },
+        belirtec, std::move(istek));
+  }
+
+  // New connections opened so far (each reuse of a pooled one counts nothing).
+  std::uint64_t acilan_baglanti() const { return acilan_baglanti_.load(); }
+
+ private:
+  struct Aktarim;
+  struct AktarimSilici {
+    void operator()(Aktarim* a) const;
+  };
+  using AktarimPtr = std::unique_ptr<Aktarim, AktarimSilici>;
+  explicit HttpIstemci(HttpAyarlari a) : ayarlar_(std::move(a)) {}
+  void dongu();
+  AktarimPtr hazirla(HttpIstegi istek, std::function<void(HttpSonucu)> bitince,
+                     std::string& hata_metni);
+
+  const HttpAyarlari ayarlar_;
+  std::string kodlamalar_;  // the "accept-encoding" asked for
+  CokluTutamak coklu_;      // used by the client's thread only (wakeup excepted)
+
+  std::mutex mu_;
+  std::deque<AktarimPtr> bekleyen_ GUARDED_BY(mu_);
+  bool durdu_ GUARDED_BY(mu_) = false;
+
+  std::atomic<std::uint64_t> acilan_baglanti_{0};
+  std::thread is_parcacigi_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,157 @@
+#include "vekil/oturum.h"
+
+#include <charconv>
+#include <ctime>
+#include <mutex>
+
+#include "depo/ayar.h"
+#include "depo/muhur.h"
+#include "depo/onbellek.h"
+#include "lib/gunluk.h"
+#include "lib/zaman.h"
+#include "vekil/baslik_araclari.h"
+
+namespace velmora {
+
+std::optional<std::string> oturum_geri_yukle(Veritabani& vt) {
+  auto metin = ayar_oku(vt, "oturum");
+  if (!metin) return std::nullopt;
+  return metin_coz(*metin);
+}
+
+std::optional<std::string> cerez_basligi(Uygulama& uyg, const std::vector<Baslik>& basliklar) {
+  std::string sonuc;
+  auto ekle = [&](std::string_view parca) {
+    if (!sonuc.empty()) sonuc += "; ";
+    sonuc += parca;
+  };
+  if (auto cerez = ilk_baslik(basliklar, "cookie")) {
+    for (std::string_view parca : bol(*cerez, ';')) {
+      parca = bosluk_kirp(parca);
+      const auto esit = parca.find('=');
+      if (esit == std::string_view::npos) continue;
+      if (parca.substr(0, esit) == OTURUM_CEREZI) continue;
+      ekle(parca);
+    }
+  }
+  std::optional<std::string> oturum;
+  {
+    std::lock_guard<std::mutex> k(uyg.oturum_mu);
+    if (uyg.oturum && !uyg.oturum->empty()) oturum = uyg.oturum;
+  }
+  if (oturum) ekle(std::string(OTURUM_CEREZI) + "=" + *oturum);
+  if (sonuc.empty()) return std::nullopt;
+  return sonuc;
+}
+
+namespace {
+
+// A decimal integer with an optional sign; nothing on letters, overflow or
+// an empty text.
+std::optional<long long> tam_sayi_oku(std::string_view s) {
+  bool eksi = false;
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    eksi = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return std::nullopt;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  long long deger = 0;
+  auto [son, ec] = std::from_chars(s.data(), s.data() + s.size(), deger);
+  if (ec != std::errc() || son != s.data() + s.size()) return std::nullopt;
+  return eksi ? -deger : deger;
+}
+
+// The first white-space separated piece of exactly four bytes that reads
+// as a number: four digits, or a sign and three digits.
+std::optional<long long> expires_yili(std::string_view arguman) {
+  std::size_t i = 0;
+  while (i < arguman.size()) {
+    while (i < arguman.size() && (arguman[i] == ' ' || arguman[i] == '\t')) ++i;
+    std::size_t j = i;
+    while (j < arguman.size() && arguman[j] != ' ' && arguman[j] != '\t') ++j;
+    const std::string_view parca = arguman.substr(i, j - i);
+    if (parca.size() == 4) {
+      if (auto yil = tam_sayi_oku(parca)) return yil;
+    }
+    i = j;
+  }
+  return std::nullopt;
+}
+
+std::string_view ad_kismi(std::string_view parca) {
+  const auto esit = parca.find('=');
+  return esit == std::string_view::npos ? parca : parca.substr(0, esit);
+}
+
+}  // namespace
+
+int simdiki_yil() {
+  const std::time_t saniye = static_cast<std::time_t>(simdi_ms() / 1000);
+  std::tm tm{};
+  if (!gmtime_r(&saniye, &tm)) return 1970;
+  return tm.tm_year + 1900;
+}
+
+std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view s, int yil) {
+  if (!gorunur_ascii(s)) return std::nullopt;
+  const auto parcalar = bol(s, ';');
+  const std::string_view ilk = bosluk_kirp(parcalar[0]);
+  const auto esit = ilk.find('=');
+  if (esit == std::string_view::npos) return std::nullopt;
+  const std::string_view ad = bosluk_kirp(ilk.substr(0, esit));
+  if (ad.empty()) return std::nullopt;
+  const std::string_view deger = bosluk_kirp(ilk.substr(esit + 1));
+
+  bool siliniyor = deger.empty();
+  for (std::size_t i = 1; i < parcalar.size(); ++i) {
+    const std::string_view parca = bosluk_kirp(parcalar[i]);
+    const auto e = parca.find('=');
+    const std::string_view p_ad = e == std::string_view::npos ? parca : parca.substr(0, e);
+    const std::string_view arguman =
+        e == std::string_view::npos ? std::string_view() : parca.substr(e + 1);
+    if (harfsiz_esit(p_ad, "max-age")) {
+      if (auto n = tam_sayi_oku(bosluk_kirp(arguman)); n && *n <= 0) siliniyor = true;
+    } else if (harfsiz_esit(p_ad, "expires")) {
+      if (auto y = expires_yili(arguman); y && *y < yil) siliniyor = true;
+    }
+  }
+
+  if (ad != OTURUM_CEREZI) {
+    std::string yeni;
+    for (std::string_view parca : parcalar) {
+      parca = bosluk_kirp(parca);
+      const std::string_view p_ad = bosluk_kirp(ad_kismi(parca));
+      if (harfsiz_esit(p_ad, "domain") || harfsiz_esit(p_ad, "secure")) continue;
+      if (!yeni.empty()) yeni += "; ";
+      yeni += parca;
+    }
+    return yeni;
+  }
+
+  {
+    // Session lock first, the database lock (inside ayar_*) second.
+    std::lock_guard<std::mutex> k(uyg.oturum_mu);
+    const bool bos = !uyg.oturum || uyg.oturum->empty();
+    if (siliniyor && bos) return std::nullopt;
+    if (!siliniyor && uyg.oturum && *uyg.oturum == deger) return std::nullopt;
+    if (siliniyor) {
+      ayar_sil(*uyg.veritabani, "oturum");
+    } else if (auto muhurlu = metin_sifrele(deger)) {
+      ayar_yaz(*uyg.veritabani, "oturum", *muhurlu);
+    } else {
+      gunluk_yaz("oturum şifrelenemedi; yalnız bellekte tutuluyor");
+      // The older row would bring the previous user's session back at the
+      // next start; without a sealed new value there is no row at all.
+      ayar_sil(*uyg.veritabani, "oturum");
+    }
+    uyg.oturum = siliniyor ? std::string() : std::string(deger);
+  }
+  uyg.oturum_nesli.fetch_add(1);
+  oturum_onbellegini_temizle(*uyg.veritabani);
+  return std::nullopt;
+}
+
+}  // namespace velmora

@@ -1,0 +1,34 @@
+#pragma once
+// The web session cookie "is_takibi_session": kept out of the web view,
+// held in memory, stored sealed under the settings key "oturum" and added
+// to every request that goes upstream.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "depo/veritabani.h"
+#include "lib/http_tipleri.h"
+#include "vekil/uygulama.h"
+
+namespace velmora {
+
+inline constexpr std::string_view OTURUM_CEREZI = "is_takibi_session";
+
+// The stored session at start, or nothing (no row, bad Base64, not
+// unsealable, not UTF-8). The row is left as it is.
+std::optional<std::string> oturum_geri_yukle(Veritabani& vt);
+
+// The "cookie" value to send upstream, built from the web view's first
+// "cookie" header and the stored session; nothing when there is none.
+std::optional<std::string> cerez_basligi(Uygulama& uyg, const std::vector<Baslik>& basliklar);
+
+// Handles one "set-cookie" value of a server answer. The session cookie
+// updates the session (and gives nothing); any other cookie comes back
+// rewritten for the web view; an unreadable one gives nothing.
+std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view set_cookie, int yil);
+
+// The calendar year of the system clock in UTC (1970 when unreadable).
+int simdiki_yil();
+
+}  // namespace velmora

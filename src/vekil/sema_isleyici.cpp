@@ -1,0 +1,95 @@
+#include "vekil/sema_isleyici.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "lib/metin.h"
+#include "vekil/yonlendirici.h"
+
+namespace velmora {
+
+namespace {
+
+Yanit duz_hata(std::uint16_t durum, std::string metin) {
+  return Yanit{durum,
+               {{"content-type", "text/plain; charset=utf-8"}, {"cache-control", "no-store"}},
+               std::move(metin)};
+}
+
+// Holds the responder; an answer that was never given (the task died with
+// the runtime) still goes out once, as a failure.
+class TekYanit {
+ public:
+  explicit TekYanit(kabuk::Yanitlayici y) : yanitlayici_(std::move(y)) {}
+  TekYanit(TekYanit&& o) noexcept : yanitlayici_(std::move(o.yanitlayici_)) {
+    o.yanitlayici_ = nullptr;
+  }
+  TekYanit(const TekYanit&) = delete;
+  TekYanit& operator=(const TekYanit&) = delete;
+  TekYanit& operator=(TekYanit&&) = delete;
+  ~TekYanit() {
+    if (yanitlayici_) ver(duz_hata(503, "istek yarıda kaldı"));
+  }
+
+  void ver(Yanit y) noexcept {
+    auto y_ = std::exchange(yanitlayici_, nullptr);
+    if (!y_) return;
+    try {
+      y_(std::move(y));
+    } catch (...) {
+      // The shell's responder failing leaves nothing else to answer with.
+    }
+  }
+
+ private:
+  kabuk::Yanitlayici yanitlayici_;
+};
+
+asio::awaitable<void> istek_gorevi(std::shared_ptr<Uygulama> uyg, Istek istek, TekYanit yanit) {
+  std::optional<Yanit> sonuc;
+  try {
+    // HOOK (update endpoints): paths under "/__masaustu/guncelleme" are
+    // answered here by the update endpoints and never reach the router.
+    // Until those endpoints exist, such paths go on to the router.
+    if (guncelleme_yolu_mu(uri_yolu(istek.uri))) {
+      // sonuc = co_await guncelleme_uclari(*uyg, istek);
+    }
+    if (!sonuc) sonuc = co_await yonlendir(*uyg, istek);
+  } catch (const std::exception& e) {
+    sonuc = duz_hata(500, std::string("iç hata: ") + e.what());
+  } catch (...) {
+    sonuc = duz_hata(500, "iç hata");
+  }
+  yanit.ver(std::move(*sonuc));
+}
+
+}  // namespace
+
+bool guncelleme_yolu_mu(std::string_view yol) {
+  return yol.size() >= 22 && baslar(yol, "/__masaustu/guncelleme");
+}
+
+void istegi_baslat(std::shared_ptr<Uygulama> uyg, Istek istek, kabuk::Yanitlayici yanitlayici) {
+  TekYanit yanit(std::move(yanitlayici));
+  auto calisma = uyg->calisma;
+  try {
+    calisma->baslat(istek_gorevi(std::move(uyg), std::move(istek), std::move(yanit)));
+  } catch (...) {
+    // The task could not be started; its guard answers.
+  }
+}
+
+kabuk::SemaIsleyici sema_isleyicisi(kabuk::Kabuk& kabuk) {
+  return [&kabuk](kabuk::SemaIstegi istek, kabuk::Yanitlayici yanitlayici) {
+    auto uyg = kabuk.durum<Uygulama>();
+    if (!uyg || !uyg->calisma) {
+      // Only possible before start-up registered the state.
+      yanitlayici(duz_hata(503, "uygulama hazır değil"));
+      return;
+    }
+    istegi_baslat(std::move(uyg), std::move(istek), std::move(yanitlayici));
+  };
+}
+
+}  // namespace velmora

@@ -1,0 +1,407 @@
+#include "depo/onbellek.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "depo/muhur.h"
+#include "lib/gunluk.h"
+#include "ortak/gecici_klasor.h"
+#include "ortak/muhur_ortami.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct HamSatir {
+  std::int64_t parca;
+  std::int64_t durum;
+  std::string tur;
+  std::string govde;
+  std::int64_t zaman;
+};
+
+OnbellekKaydi kayit(std::string govde, std::int64_t zaman, std::uint16_t durum = 200,
+                    std::string tur = "text/html; charset=utf-8") {
+  OnbellekKaydi k;
+  k.tur = std::move(tur);
+  k.govde = std::move(govde);
+  k.zaman = zaman;
+  k.durum = durum;
+  return k;
+}
+
+class OnbellekTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gunluk_sifirla_test();
+    gunluk_yolunu_sabitle(klasor_.yol() / "velmora.log");
+    auto v = Veritabani::ac(klasor_.yol() / "velmora.db");
+    ASSERT_TRUE(v) << v.hata().mesaj;
+    vt_ = std::move(v).deger();
+  }
+  void TearDown() override { gunluk_sifirla_test(); }
+
+  // Log lines without their time stamps.
+  std::vector<std::string> gunluk() {
+    std::vector<std::string> satirlar;
+    std::string g = test::dosya_oku(klasor_.yol() / "velmora.log");
+    std::size_t bas = 0;
+    while (bas < g.size()) {
+      std::size_t son = g.find('\n', bas);
+      if (son == std::string::npos) son = g.size();
+      const std::string satir = g.substr(bas, son - bas);
+      satirlar.push_back(satir.substr(satir.find(' ') + 1));
+      bas = son + 1;
+    }
+    return satirlar;
+  }
+
+  void calistir(const std::string& sql) {
+    vt_->kilitle([&](sqlite3* db) {
+      char* hata = nullptr;
+      ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &hata), SQLITE_OK) << hata;
+    });
+  }
+
+  std::int64_t say(const std::string& sql) {
+    return vt_->kilitle([&](sqlite3* db) -> std::int64_t {
+      auto d = Deyim::hazirla(db, sql);
+      if (!d || d.deger().adim() != SQLITE_ROW) return -1;
+      return d.deger().sutun_tam(0);
+    });
+  }
+
+  std::optional<HamSatir> ham(const std::string& anahtar) {
+    return vt_->kilitle([&](sqlite3* db) -> std::optional<HamSatir> {
+      auto d = Deyim::hazirla(
+          db, "SELECT parca, durum, tur, govde, zaman FROM onbellek WHERE anahtar = ?1");
+      if (!d) return std::nullopt;
+      Deyim& st = d.deger();
+      st.bagla_metin(1, anahtar);
+      if (st.adim() != SQLITE_ROW) return std::nullopt;
+      return HamSatir{st.sutun_tam(0), st.sutun_tam(1), st.sutun_metin(2), st.sutun_metin(3),
+                      st.sutun_tam(4)};
+    });
+  }
+
+  test::GeciciKlasor klasor_;
+  test::MuhurOrtami ortam_{klasor_.yol()};
+  std::unique_ptr<Veritabani> vt_;
+};
+
+TEST_F(OnbellekTest, GidisDonusIkiParcada) {
+  std::string ikili;
+  for (int i = 0; i < 256; ++i) ikili += static_cast<char>(i);
+  for (const bool ortak : {false, true}) {
+    for (const std::string& govde : {std::string(), std::string("<h1>Kasa</h1>"), ikili}) {
+      const std::string anahtar = "/kasa?o=" + std::to_string(ortak) + std::to_string(govde.size());
+      onbellege_yaz(*vt_, anahtar, ortak, kayit(govde, 1'700'000'000'123, 203, "text/html"));
+      auto k = onbellekten_oku(*vt_, anahtar);
+      ASSERT_TRUE(k) << anahtar;
+      EXPECT_EQ(k->govde, govde);
+      EXPECT_EQ(k->tur, "text/html");
+      EXPECT_EQ(k->durum, 203);
+      EXPECT_EQ(k->zaman, 1'700'000'000'123);
+
+      auto h = ham(anahtar);
+      ASSERT_TRUE(h);
+      EXPECT_EQ(h->parca, ortak ? PARCA_ORTAK : PARCA_OTURUM);
+      if (ortak) {
+        EXPECT_EQ(h->govde, govde);
+      } else {
+        EXPECT_EQ(h->govde.substr(0, 4), "NVS1");
+        EXPECT_EQ(zarfi_ac(h->govde), govde);
+        if (!govde.empty()) {
+          EXPECT_EQ(h->govde.find(govde), std::string::npos);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(onbellekten_oku(*vt_, "/yok"), std::nullopt);
+  EXPECT_EQ(onbellekten_oku(*vt_, "/kasa?o=00 "), std::nullopt);  // keys are not normalised
+  EXPECT_TRUE(gunluk().empty());
+}
+
+TEST_F(OnbellekTest, AyniAnahtarYenilenirParcasiKalir) {
+  onbellege_yaz(*vt_, "/a", false, kayit("bir", 10, 200, "text/html"));
+  onbellege_yaz(*vt_, "/a", false, kayit("iki", 20, 404, "application/json"));
+  EXPECT_EQ(say("SELECT count(*) FROM onbellek"), 1);
+  auto k = onbellekten_oku(*vt_, "/a");
+  ASSERT_TRUE(k);
+  EXPECT_EQ(k->govde, "iki");
+  EXPECT_EQ(k->durum, 404);
+  EXPECT_EQ(k->tur, "application/json");
+  EXPECT_EQ(k->zaman, 20);
+
+  // First written as shared, then as session-bound: it stays shared but sealed.
+  onbellege_yaz(*vt_, "/assets/app.js", true, kayit("console.log(1)", 30));
+  onbellege_yaz(*vt_, "/assets/app.js", false, kayit("console.log(2)", 40));
+  auto h = ham("/assets/app.js");
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->parca, PARCA_ORTAK);
+  EXPECT_EQ(h->govde.substr(0, 4), "NVS1");
+  EXPECT_EQ(onbellekten_oku(*vt_, "/assets/app.js")->govde, "console.log(2)");
+  oturum_onbellegini_temizle(*vt_);
+  EXPECT_EQ(onbellekten_oku(*vt_, "/assets/app.js")->govde, "console.log(2)");
+  EXPECT_EQ(onbellekten_oku(*vt_, "/a"), std::nullopt);
+
+  // And the other way round: the first partition (0) stays, the body is plain.
+  onbellege_yaz(*vt_, "/b", false, kayit("gizli", 50));
+  onbellege_yaz(*vt_, "/b", true, kayit("açık", 60));
+  EXPECT_EQ(ham("/b")->parca, PARCA_OTURUM);
+  EXPECT_EQ(ham("/b")->govde, "açık");
+}
+
+TEST_F(OnbellekTest, MihirliBaslayanDuzGovdeYokSayilirSatirKalir) {
+  onbellege_yaz(*vt_, "/assets/x.bin", true, kayit("NVS1 aslında düz", 1));
+  EXPECT_EQ(onbellekten_oku(*vt_, "/assets/x.bin"), std::nullopt);
+  EXPECT_TRUE(ham("/assets/x.bin"));
+  onbellege_yaz(*vt_, "/assets/k.bin", true, kayit("NVS", 1));
+  EXPECT_EQ(onbellekten_oku(*vt_, "/assets/k.bin")->govde, "NVS");
+}
+
+TEST_F(OnbellekTest, BaskaMakinedenGelenMuhurluGovdeYokSayilirSatirKalir) {
+  onbellege_yaz(*vt_, "/panel", false, kayit("gizli", 1));
+  onbellege_yaz(*vt_, "/ortak.css", true, kayit("body{}", 1));
+  test::dosya_yaz(ortam_.kimlik_dosyasi(), "baska-bir-makine");
+  EXPECT_EQ(onbellekten_oku(*vt_, "/panel"), std::nullopt);
+  EXPECT_TRUE(ham("/panel"));
+  EXPECT_EQ(onbellekten_oku(*vt_, "/ortak.css")->govde, "body{}");
+}
+
+TEST_F(OnbellekTest, OturumParcasi1501deEnEskiyiSilerOrtagaDokunmaz) {
+  onbellege_yaz(*vt_, "/ortak-eski", true, kayit("o", 0));
+  // Times out of write order, so "oldest" means the smallest time, not the first write.
+  const auto zaman = [](int i) {
+    return 1000 + static_cast<std::int64_t>((i * 7919 + 500) % 1500);
+  };
+  for (int i = 0; i < 1500; ++i) {
+    onbellege_yaz(*vt_, "/o" + std::to_string(i), false, kayit("g", zaman(i)));
+  }
+  EXPECT_EQ(say("SELECT count(*) FROM onbellek WHERE parca = 0"), 1500);
+  int eski = 0;
+  for (int i = 0; i < 1500; ++i) {
+    if (zaman(i) < zaman(eski)) eski = i;
+  }
+  ASSERT_NE(eski, 0);
+  onbellege_yaz(*vt_, "/o-yeni", false, kayit("g", 5000));
+  EXPECT_EQ(say("SELECT count(*) FROM onbellek WHERE parca = 0"), 1500);
+  EXPECT_EQ(onbellekten_oku(*vt_, "/o" + std::to_string(eski)), std::nullopt);
+  EXPECT_EQ(ham("/o" + std::to_string(eski)), std::nullopt);
+  EXPECT_TRUE(onbellekten_oku(*vt_, "/o0"));
+  EXPECT_TRUE(onbellekten_oku(*vt_, "/o-yeni"));
+  EXPECT_EQ(onbellekten_oku(*vt_, "/ortak-eski")->govde, "o");
+  EXPECT_EQ(say("SELECT count(*) FROM onbellek WHERE parca = 1"), 1);
+}
+
+TEST_F(OnbellekTest, OrtakParca4000Tutar) {
+  calistir("BEGIN");
+  for (int i = 0; i < 4000; ++i) {
+    onbellege_yaz(*vt_, "/assets/" + std::to_string(i), true, kayit("x", 100 + i));
+  }
+  calistir("COMMIT");
+  onbellege_yaz(*vt_, "/oturum", false, kayit("x", 1));
+  onbellege_yaz(*vt_, "/assets/yeni", true, kayit("x", 99'999));
+  EXPECT_EQ(say("SELECT count(*) FROM onbellek WHERE parca = 1"), 4000);
+  EXPECT_EQ(ham("/assets/0"), std::nullopt);
+  EXPECT_TRUE(ham("/assets/1"));
+  EXPECT_TRUE(ham("/oturum"));  // the oldest row overall, but of the other partition
+}
+
+TEST_F(OnbellekTest, TemizlemeYalnizOturumParcasiniSiler) {
+  for (int i = 0; i < 5; ++i) {
+    onbellege_yaz(*vt_, "/oturum/" + std::to_string(i), false, kayit("o", i));
+    onbellege_yaz(*vt_, "/ortak/" + std::to_string(i), true, kayit("p", i));
+  }
+  oturum_onbellegini_temizle(*vt_);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(onbellekten_oku(*vt_, "/oturum/" + std::to_string(i)), std::nullopt);
+    EXPECT_EQ(onbellekten_oku(*vt_, "/ortak/" + std::to_string(i))->govde, "p");
+  }
+  EXPECT_EQ(say("SELECT count(*) FROM onbellek"), 5);
+  oturum_onbellegini_temizle(*vt_);  // an empty partition is no error
+  EXPECT_TRUE(gunluk().empty());
+}
+
+TEST_F(OnbellekTest, TuruneSigmayanDegerYokSayilir) {
+  struct Durum {
+    const char* ad;
+    const char* sql;
+  };
+  const Durum durumlar[] = {
+      {"eksi durum", "INSERT INTO onbellek VALUES ('/k', 1, -1, 'text/plain', x'41', 1)"},
+      {"büyük durum", "INSERT INTO onbellek VALUES ('/k', 1, 65536, 'text/plain', x'41', 1)"},
+      {"metin durum", "INSERT INTO onbellek VALUES ('/k', 1, 'iki yüz', 'text/plain', x'41', 1)"},
+      {"UTF-8 olmayan tür", "INSERT INTO onbellek VALUES ('/k', 1, 200, x'74ff', x'41', 1)"},
+      {"ikili tür", "INSERT INTO onbellek VALUES ('/k', 1, 200, x'74657874', x'41', 1)"},
+      {"metin zaman", "INSERT INTO onbellek VALUES ('/k', 1, 200, 'text/plain', x'41', 'dün')"},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.ad);
+    calistir("DELETE FROM onbellek");
+    calistir(d.sql);
+    EXPECT_EQ(onbellekten_oku(*vt_, "/k"), std::nullopt);
+  }
+  calistir("DELETE FROM onbellek");
+  calistir("INSERT INTO onbellek VALUES ('/k', 1, 65535, 'türkçe/ç', x'41', -5)");
+  auto k = onbellekten_oku(*vt_, "/k");
+  ASSERT_TRUE(k);
+  EXPECT_EQ(k->durum, 65535);
+  EXPECT_EQ(k->tur, "türkçe/ç");
+  EXPECT_EQ(k->zaman, -5);
+}
+
+TEST_F(OnbellekTest, MuhurlenemezseGunluklerEskiSatirKalir) {
+  onbellege_yaz(*vt_, "/panel?id=1", false, kayit("eski", 10, 200));
+  const auto once = ham("/panel?id=1");
+  ASSERT_TRUE(once);
+  // The key file is lost and cannot be made again: its folder's place is taken by a file.
+  const fs::path dosya = klasor_.yol() / "yapilandirma-dosyasi";
+  test::dosya_yaz(dosya, "klasör değil");
+  ortam_.yapilandirmayi_degistir(dosya);
+
+  onbellege_yaz(*vt_, "/panel?id=1", false, kayit("yeni", 20, 500));
+  onbellege_yaz(*vt_, "/panel?id=2", false, kayit("yeni", 20, 500));
+  EXPECT_EQ(gunluk(),
+            (std::vector<std::string>{"önbellek şifrelenemedi, yazılmadı (/panel?id=1)",
+                                      "önbellek şifrelenemedi, yazılmadı (/panel?id=2)"}));
+  const auto sonra = ham("/panel?id=1");
+  ASSERT_TRUE(sonra);
+  EXPECT_EQ(sonra->govde, once->govde);
+  EXPECT_EQ(sonra->zaman, 10);
+  EXPECT_EQ(sonra->durum, 200);
+  EXPECT_EQ(ham("/panel?id=2"), std::nullopt);
+  // Shared answers need no sealing and are still written.
+  onbellege_yaz(*vt_, "/assets/a.css", true, kayit("a{}", 30));
+  EXPECT_EQ(onbellekten_oku(*vt_, "/assets/a.css")->govde, "a{}");
+
+  ortam_.yapilandirmayi_degistir(ortam_.yapilandirma());
+  EXPECT_EQ(onbellekten_oku(*vt_, "/panel?id=1")->govde, "eski");
+}
+
+TEST_F(OnbellekTest, YazmaHatasiGunluklenirBudamaYineCalisir) {
+  // More rows than the bound, put in behind the store's back, and an upsert
+  // that the database refuses.
+  calistir("BEGIN");
+  for (int i = 0; i < 1600; ++i) {
+    calistir("INSERT INTO onbellek VALUES ('/e" + std::to_string(i) + "', 0, 200, 't', x'41', " +
+             std::to_string(i) + ")");
+  }
+  calistir("COMMIT");
+  calistir(
+      "CREATE TRIGGER yasak BEFORE INSERT ON onbellek WHEN NEW.anahtar = '/bozuk' "
+      "BEGIN SELECT RAISE(ABORT, 'yazma yasak'); END");
+  onbellege_yaz(*vt_, "/bozuk", false, kayit("g", 99'999));
+  EXPECT_EQ(gunluk(), std::vector<std::string>{"önbellek yazılamadı (/bozuk): yazma yasak"});
+  EXPECT_EQ(say("SELECT count(*) FROM onbellek WHERE parca = 0"), 1500);
+  EXPECT_EQ(say("SELECT min(zaman) FROM onbellek"), 100);
+}
+
+TEST_F(OnbellekTest, SaltOkunurVeritabanindaYazmaGunluklenir) {
+  onbellege_yaz(*vt_, "/a", true, kayit("eski", 1));
+  vt_.reset();
+  auto v = Veritabani::ac("file:" + (klasor_.yol() / "velmora.db").string() + "?mode=ro");
+  ASSERT_TRUE(v) << v.hata().mesaj;
+  onbellege_yaz(*v.deger(), "/a", true, kayit("yeni", 2));
+  const auto g = gunluk();
+  ASSERT_EQ(g.size(), 1u);
+  EXPECT_EQ(g[0].rfind("önbellek yazılamadı (/a): ", 0), 0u) << g[0];
+  EXPECT_NE(g[0].find("readonly"), std::string::npos) << g[0];
+  EXPECT_EQ(onbellekten_oku(*v.deger(), "/a")->govde, "eski");
+}
+
+TEST_F(OnbellekTest, BudamaSorgusuDiziniKullanir) {
+  // The trim statement exactly as the store runs it.
+  const std::string plan_sql =
+      "EXPLAIN QUERY PLAN DELETE FROM onbellek WHERE anahtar IN (\n"
+      "SELECT anahtar FROM onbellek WHERE parca = ?1 ORDER BY zaman DESC LIMIT -1 OFFSET ?2)";
+  const std::string plan = vt_->kilitle([&](sqlite3* db) {
+    std::string p;
+    auto d = Deyim::hazirla(db, plan_sql);
+    EXPECT_TRUE(d);
+    if (!d) return p;
+    while (d.deger().adim() == SQLITE_ROW) p += d.deger().sutun_metin(3) + "\n";
+    return p;
+  });
+  EXPECT_NE(plan.find("USING INDEX onbellek_zaman (parca=?)"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;  // the index gives the order
+  EXPECT_EQ(plan.find("SCAN onbellek"), std::string::npos) << plan;
+}
+
+TEST_F(OnbellekTest, AyniAndaYazanVeOkuyanlar) {
+  auto is = [this](int n) {
+    for (int i = 0; i < 50; ++i) {
+      const std::string anahtar = "/k" + std::to_string(i % 10);
+      onbellege_yaz(*vt_, anahtar, n % 2 == 0, kayit("gövde" + std::to_string(i), i));
+      auto k = onbellekten_oku(*vt_, anahtar);
+      if (k) {
+        EXPECT_EQ(k->govde.rfind("gövde", 0), 0u);
+      }
+    }
+  };
+  std::vector<std::thread> iplikler;
+  for (int n = 0; n < 4; ++n) iplikler.emplace_back(is, n);
+  for (auto& t : iplikler) t.join();
+  EXPECT_EQ(say("SELECT count(*) FROM onbellek"), 10);
+  EXPECT_TRUE(gunluk().empty());
+}
+
+TEST(OnbellekYaniti, DurumBasliklarVeGovde) {
+  struct Durum {
+    std::uint16_t durum;
+    std::uint16_t beklenen;
+  };
+  for (const auto& d : {Durum{0, 200}, Durum{99, 200}, Durum{100, 100}, Durum{304, 304},
+                        Durum{999, 999}, Durum{1000, 200}, Durum{65535, 200}}) {
+    EXPECT_EQ(onbellek_yaniti(kayit("g", 0, d.durum), false).durum, d.beklenen) << d.durum;
+  }
+
+  struct TurDurumu {
+    std::string tur;
+    bool gecerli;
+  };
+  const TurDurumu turler[] = {
+      {"text/html; charset=utf-8", true},
+      {"", true},
+      {"a\tb c", true},
+      {"t\xc3\xbcr/\x80\xff", true},
+      {"~!", true},
+      {"text/html\r\nset-cookie: x=1", false},
+      {"a\nb", false},
+      {std::string("a\0b", 3), false},
+      {"a\x7f", false},
+      {"a\x1f", false},
+  };
+  for (const auto& t : turler) {
+    const Yanit y = onbellek_yaniti(kayit("gövde", 0, 200, t.tur), false);
+    std::vector<Baslik> beklenen;
+    if (t.gecerli) beklenen.emplace_back("content-type", t.tur);
+    beklenen.emplace_back("cache-control", "no-store");
+    EXPECT_EQ(y.basliklar, beklenen) << t.tur;
+    EXPECT_EQ(y.govde, "gövde");
+  }
+}
+
+TEST(OnbellekYaniti, ZamanBasligi) {
+  const std::pair<std::int64_t, const char*> zamanlar[] = {
+      {1'700'000'000'123, "2023-11-14T22:13:20.123Z"},
+      {0, "1970-01-01T00:00:00.000Z"},
+      {951'782'400'007, "2000-02-29T00:00:00.007Z"},
+      {253'402'300'799'999, "9999-12-31T23:59:59.999Z"},
+  };
+  for (const auto& [ms, metin] : zamanlar) {
+    const Yanit y = onbellek_yaniti(kayit("", ms, 200, "application/json"), true);
+    EXPECT_EQ(y.basliklar, (std::vector<Baslik>{{"content-type", "application/json"},
+                                                {"cache-control", "no-store"},
+                                                {"x-velmora-onbellek", metin}}));
+  }
+  EXPECT_EQ(onbellek_yaniti(kayit("", 5, 200, "\n"), true).basliklar,
+            (std::vector<Baslik>{{"cache-control", "no-store"},
+                                 {"x-velmora-onbellek", "1970-01-01T00:00:00.005Z"}}));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,110 @@
+#pragma once
+// Starts the sample web application (tools/ornek-sunucu/sunucu.js) in test
+// mode on free loopback ports, with a throw-away CA for its HTTPS listener,
+// and stops it again. Also hands out a port where nothing listens.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "ortak/gecici_klasor.h"
+
+extern char** environ;
+
+namespace velmora::test {
+
+class OrnekSunucu {
+ public:
+  // `tls`: also the HTTPS/HTTP2 listener with a fresh test CA.
+  explicit OrnekSunucu(bool tls = false) {
+    const std::string kok = VELMORA_KAYNAK_KOKU;
+    if (tls) {
+      const std::string komut =
+          "bash '" + kok + "/tools/ornek-sunucu/test-ca.sh' '" + klasor_.yol().string() + "'";
+      if (std::system(komut.c_str()) != 0) throw std::runtime_error("test CA kurulamadı");
+    }
+    int boru[2];
+    if (pipe(boru) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t eylemler;
+    posix_spawn_file_actions_init(&eylemler);
+    posix_spawn_file_actions_adddup2(&eylemler, boru[1], 1);
+    posix_spawn_file_actions_addclose(&eylemler, boru[0]);
+    const std::string betik = kok + "/tools/ornek-sunucu/sunucu.js";
+    const std::string anahtar = (klasor_.yol() / "sunucu-anahtar.pem").string();
+    const std::string sertifika = (klasor_.yol() / "sunucu.pem").string();
+    std::vector<std::string> argumanlar = {"node", betik, "--test"};
+    if (tls) {
+      argumanlar.insert(argumanlar.end(), {"--tls-anahtar", anahtar, "--tls-sertifika", sertifika});
+    }
+    std::vector<char*> argv;
+    for (auto& a : argumanlar) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int hata = posix_spawnp(&pid_, "node", &eylemler, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&eylemler);
+    close(boru[1]);
+    if (hata != 0) {
+      close(boru[0]);
+      throw std::runtime_error("node başlatılamadı");
+    }
+    std::unique_ptr<FILE, int (*)(FILE*)> cikti(fdopen(boru[0], "r"), &fclose);
+    char satir[256];
+    while (std::fgets(satir, sizeof satir, cikti.get())) {
+      std::string s(satir);
+      if (s.rfind("port=", 0) == 0) port_ = std::stoi(s.substr(5));
+      if (s.rfind("tls=", 0) == 0) tls_port_ = std::stoi(s.substr(4));
+      if (s.rfind("hazir", 0) == 0) break;
+    }
+    if (port_ == 0 || (tls && tls_port_ == 0)) {
+      durdur();
+      throw std::runtime_error("örnek sunucu hazır olmadı");
+    }
+  }
+  ~OrnekSunucu() { durdur(); }
+  OrnekSunucu(const OrnekSunucu&) = delete;
+  OrnekSunucu& operator=(const OrnekSunucu&) = delete;
+
+  int port() const { return port_; }
+  int tls_port() const { return tls_port_; }
+  std::string adres() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string tls_adres() const { return "https://127.0.0.1:" + std::to_string(tls_port_); }
+  std::string ca_dosyasi() const { return (klasor_.yol() / "ca.pem").string(); }
+
+  void durdur() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int durum = 0;
+    waitpid(pid_, &durum, 0);
+    pid_ = -1;
+  }
+
+ private:
+  GeciciKlasor klasor_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+  int tls_port_ = 0;
+};
+
+// A loopback port that nothing listens on: bound, read and closed again.
+inline int kapali_port() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+}  // namespace velmora::test

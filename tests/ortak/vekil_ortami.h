@@ -1,0 +1,99 @@
+#pragma once
+// A proxy of its own for one test: temp data folder with database and log,
+// a private sealing key, the HTTP client pointed at `sunucu`, the async
+// runtime, and the headless shell with the scheme handler registered.
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "depo/onbellek.h"
+#include "depo/veritabani.h"
+#include "kabuk/bos_kabuk.h"
+#include "lib/gunluk.h"
+#include "ortak/gecici_klasor.h"
+#include "ortak/muhur_ortami.h"
+#include "vekil/istemci.h"
+#include "vekil/sema_isleyici.h"
+#include "vekil/uygulama.h"
+
+namespace velmora::test {
+
+class VekilOrtami {
+ public:
+  explicit VekilOrtami(std::string sunucu, std::optional<std::string> ca = std::nullopt,
+                       HttpAyarlari ayarlar = {})
+      : muhur_(klasor_.yol()) {
+    gunluk_sifirla_test();
+    gunluk_yolunu_sabitle(klasor_.yol() / "velmora.log");
+    auto vt = Veritabani::ac(klasor_.yol() / "velmora.db");
+    if (!vt) throw std::runtime_error(vt.hata().mesaj);
+    ayarlar.kullanici_ajani = "VelmoraMasaustu/0.5.0";
+    ayarlar.ca_dosyasi = std::move(ca);
+    auto ist = HttpIstemci::olustur(std::move(ayarlar));
+    if (!ist) throw std::runtime_error(ist.hata().mesaj);
+
+    uyg_ = std::make_shared<Uygulama>();
+    uyg_->sunucu = std::move(sunucu);
+    uyg_->surum = "0.5.0";
+    uyg_->veritabani = std::move(vt).deger();
+    uyg_->istemci = std::move(ist).deger();
+    uyg_->calisma = Calisma::olustur(2, 2);
+    kabuk_.sema_kaydet("velmora", sema_isleyicisi(kabuk_));
+    kabuk_.durum_kaydet(uyg_);
+  }
+  ~VekilOrtami() {
+    uyg_->calisma->durdur();
+    gunluk_sifirla_test();
+  }
+
+  Uygulama& uyg() { return *uyg_; }
+  Veritabani& vt() { return *uyg_->veritabani; }
+  MuhurOrtami& muhur() { return muhur_; }
+  const std::filesystem::path& klasor() const { return klasor_.yol(); }
+
+  Yanit iste(Istek istek) { return kabuk_.istek("velmora", std::move(istek)).get(); }
+  Yanit get(const std::string& yol, std::vector<Baslik> basliklar = {}) {
+    return iste(Istek{"GET", "velmora://localhost" + yol, std::move(basliklar), {}});
+  }
+  // A page navigation as the web view sends it.
+  Yanit sayfa(const std::string& yol) {
+    return get(yol,
+               {{"accept", "text/html,application/xhtml+xml,*/*"}, {"sec-fetch-dest", "document"}});
+  }
+
+  std::vector<std::string> gunluk() {
+    std::vector<std::string> satirlar;
+    std::istringstream g(dosya_oku(klasor_.yol() / "velmora.log"));
+    for (std::string s; std::getline(g, s);) satirlar.push_back(s.substr(s.find(' ') + 1));
+    return satirlar;
+  }
+
+  std::optional<std::string> oturum() {
+    std::lock_guard<std::mutex> k(uyg_->oturum_mu);
+    return uyg_->oturum;
+  }
+
+ private:
+  GeciciKlasor klasor_;
+  MuhurOrtami muhur_;
+  kabuk::BosKabuk kabuk_;
+  std::shared_ptr<Uygulama> uyg_;
+};
+
+inline std::optional<std::string> baslik_degeri(const Yanit& y, const std::string& ad) {
+  for (const auto& [a, d] : y.basliklar) {
+    if (a == ad) return d;
+  }
+  return std::nullopt;
+}
+
+inline std::vector<std::string> baslik_degerleri(const Yanit& y, const std::string& ad) {
+  std::vector<std::string> v;
+  for (const auto& [a, d] : y.basliklar) {
+    if (a == ad) v.push_back(d);
+  }
+  return v;
+}
+
+}  // namespace velmora::test

@@ -1,0 +1,220 @@
+#include "vekil/istemci.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <nlohmann/json.hpp>
+
+#include "ortak/ornek_sunucu.h"
+
+namespace velmora {
+namespace {
+
+HttpSonucu al(HttpIstemci& ist, HttpIstegi istek) {
+  std::promise<HttpSonucu> soz;
+  auto gelecek = soz.get_future();
+  ist.baslat(std::move(istek), [&soz](HttpSonucu s) { soz.set_value(std::move(s)); });
+  return gelecek.get();
+}
+
+HttpSonucu get(HttpIstemci& ist, const std::string& adres, std::vector<Baslik> basliklar = {}) {
+  return al(ist, HttpIstegi{"GET", adres, std::move(basliklar), {}});
+}
+
+std::shared_ptr<HttpIstemci> istemci(HttpAyarlari a = {}) {
+  if (a.kullanici_ajani.empty()) a.kullanici_ajani = "VelmoraMasaustu/0.5.0";
+  auto s = HttpIstemci::olustur(std::move(a));
+  EXPECT_TRUE(s) << s.hata().mesaj;
+  return s.deger();
+}
+
+std::optional<std::string> baslik(const HttpYaniti& y, const std::string& ad) {
+  for (const auto& [a, d] : y.basliklar) {
+    if (a == ad) return d;
+  }
+  return std::nullopt;
+}
+
+// What the server saw, from /test/yanki.
+nlohmann::json yanki(const HttpYaniti& y) {
+  return nlohmann::json::parse(y.govde);
+}
+
+std::optional<std::string> gorulen(const nlohmann::json& j, const std::string& ad) {
+  for (const auto& b : j["basliklar"]) {
+    if (b[0] == ad) return b[1].get<std::string>();
+  }
+  return std::nullopt;
+}
+
+class IstemciTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sunucu_ = new test::OrnekSunucu(true); }
+  static void TearDownTestSuite() {
+    delete sunucu_;
+    sunucu_ = nullptr;
+  }
+  static test::OrnekSunucu* sunucu_;
+};
+test::OrnekSunucu* IstemciTest::sunucu_ = nullptr;
+
+TEST_F(IstemciTest, IstekAyarlariSunucuyaUlasir) {
+  auto ist = istemci();
+  auto s = get(*ist, sunucu_->adres() + "/test/yanki?a=1");
+  ASSERT_TRUE(s) << s.hata().mesaj;
+  EXPECT_EQ(s.deger().durum, 200);
+  const auto j = yanki(s.deger());
+  EXPECT_EQ(j["yol"], "/test/yanki?a=1");
+  EXPECT_EQ(gorulen(j, "user-agent"), "VelmoraMasaustu/0.5.0");
+  EXPECT_EQ(gorulen(j, "accept"), "*/*");
+  EXPECT_EQ(gorulen(j, "accept-encoding"), "gzip,deflate,br");
+  EXPECT_FALSE(gorulen(j, "cookie"));
+}
+
+TEST_F(IstemciTest, VerilenAcceptVarsayilaninYerineGecer) {
+  auto ist = istemci();
+  auto s = get(*ist, sunucu_->adres() + "/test/yanki",
+               {{"accept", "text/html"}, {"x-a", "1"}, {"x-a", "2"}});
+  ASSERT_TRUE(s);
+  const auto j = yanki(s.deger());
+  EXPECT_EQ(gorulen(j, "accept"), "text/html");
+  int x = 0;
+  for (const auto& b : j["basliklar"]) x += b[0] == "x-a";
+  EXPECT_EQ(x, 2);
+}
+
+TEST_F(IstemciTest, SikistirilmisGovdelerAcilir) {
+  auto ist = istemci();
+  std::string beklenen;
+  for (int i = 0; i < 50; ++i) beklenen += "sıkıştırılmış gövde ";
+  for (const char* kod : {"gzip", "deflate", "br"}) {
+    auto s = get(*ist, sunucu_->adres() + "/test/sikistir?kod=" + kod);
+    ASSERT_TRUE(s) << kod;
+    EXPECT_EQ(s.deger().govde, beklenen) << kod;
+    EXPECT_EQ(baslik(s.deger(), "content-encoding"), kod);  // the client reports, ilet filters
+  }
+}
+
+TEST_F(IstemciTest, YonlendirmeIzlenmez) {
+  auto ist = istemci();
+  auto s = get(*ist, sunucu_->adres() + "/test/yanit?durum=302&h=location:/hedef");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s.deger().durum, 302);
+  EXPECT_EQ(baslik(s.deger(), "location"), "/hedef");
+}
+
+TEST_F(IstemciTest, TekrarlananBasliklarSirasiylaGelir) {
+  auto ist = istemci();
+  auto s = get(*ist, sunucu_->adres() + "/test/yanit?h=set-cookie:a=1&h=X-Bir:1&h=set-cookie:b=2");
+  ASSERT_TRUE(s);
+  std::vector<std::string> cerezler;
+  for (const auto& [a, d] : s.deger().basliklar) {
+    if (a == "set-cookie") cerezler.push_back(d);
+  }
+  EXPECT_EQ(cerezler, (std::vector<std::string>{"a=1", "b=2"}));
+  EXPECT_EQ(baslik(s.deger(), "x-bir"), "1");
+}
+
+TEST_F(IstemciTest, KapaliPortYanitsizdir) {
+  auto ist = istemci();
+  auto s = get(*ist, "http://127.0.0.1:" + std::to_string(test::kapali_port()) + "/");
+  EXPECT_FALSE(s);
+}
+
+TEST_F(IstemciTest, GecersizAdresVeBaslikYanitsizdir) {
+  auto ist = istemci();
+  EXPECT_FALSE(get(*ist, "httpx"));
+  EXPECT_FALSE(get(*ist, sunucu_->adres() + "/", {{"x-a", "bir\r\nx-b: iki"}}));
+  EXPECT_FALSE(get(*ist, sunucu_->adres() + "/", {{"x a", "1"}}));
+}
+
+TEST_F(IstemciTest, GovdeOrtasindaKopmaEksikGovdedir) {
+  auto ist = istemci();
+  auto s = get(*ist, sunucu_->adres() + "/test/kes?boy=100000");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s.deger().durum, 200);
+  EXPECT_TRUE(s.deger().govde_eksik);
+  EXPECT_TRUE(s.deger().govde.empty());
+}
+
+TEST_F(IstemciTest, ToplamSureAsilincaYanitsizdir) {
+  HttpAyarlari a;
+  a.toplam_sure = std::chrono::milliseconds(300);
+  auto ist = istemci(a);
+  EXPECT_FALSE(get(*ist, sunucu_->adres() + "/test/yavas?ms=3000"));
+}
+
+TEST_F(IstemciTest, GovdeSiniriAsilincaEksikGovdedir) {
+  HttpAyarlari a;
+  a.govde_siniri = 1000;
+  auto ist = istemci(a);
+  auto tam = get(*ist, sunucu_->adres() + "/test/yanit?boy=1000");
+  ASSERT_TRUE(tam);
+  EXPECT_EQ(tam.deger().govde.size(), 1000u);
+  auto fazla = get(*ist, sunucu_->adres() + "/test/yanit?boy=1001");
+  ASSERT_TRUE(fazla);
+  EXPECT_TRUE(fazla.deger().govde_eksik);
+}
+
+TEST_F(IstemciTest, PostGovdesiVeYontemlerGecer) {
+  auto ist = istemci();
+  auto s =
+      al(*ist, HttpIstegi{"POST", sunucu_->adres() + "/test/yanki", {}, std::string("a\0b", 3)});
+  ASSERT_TRUE(s);
+  auto j = yanki(s.deger());
+  EXPECT_EQ(j["yontem"], "POST");
+  EXPECT_EQ(j["govde"], std::string("a\0b", 3));
+  EXPECT_FALSE(gorulen(j, "content-type"));  // curl adds no form type of its own
+  EXPECT_FALSE(gorulen(j, "expect"));
+
+  s = al(*ist, HttpIstegi{"DELETE", sunucu_->adres() + "/test/yanki", {}, {}});
+  ASSERT_TRUE(s);
+  EXPECT_EQ(yanki(s.deger())["yontem"], "DELETE");
+
+  s = al(*ist, HttpIstegi{"HEAD", sunucu_->adres() + "/test/yanit?govde=abc", {}, {}});
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s.deger().durum, 200);
+  EXPECT_TRUE(s.deger().govde.empty());
+  EXPECT_FALSE(s.deger().govde_eksik);
+}
+
+TEST_F(IstemciTest, TlsDogrulanirVeHttp2Kullanilir) {
+  HttpAyarlari a;
+  a.ca_dosyasi = sunucu_->ca_dosyasi();
+  auto ist = istemci(a);
+  auto s = get(*ist, sunucu_->tls_adres() + "/test/yanki");
+  ASSERT_TRUE(s) << s.hata().mesaj;
+  EXPECT_EQ(yanki(s.deger())["surum"], "2.0");
+
+  // Without the test CA the certificate is not trusted.
+  auto varsayilan = istemci();
+  EXPECT_FALSE(get(*varsayilan, sunucu_->tls_adres() + "/test/yanki"));
+}
+
+TEST_F(IstemciTest, Http2YuzEsZamanliIstekTekBaglantida) {
+  HttpAyarlari a;
+  a.ca_dosyasi = sunucu_->ca_dosyasi();
+  auto ist = istemci(a);
+  std::vector<std::future<HttpSonucu>> gelecekler;
+  std::vector<std::shared_ptr<std::promise<HttpSonucu>>> sozler;
+  for (int i = 0; i < 100; ++i) {
+    auto soz = std::make_shared<std::promise<HttpSonucu>>();
+    gelecekler.push_back(soz->get_future());
+    ist->baslat(
+        HttpIstegi{
+            "GET", sunucu_->tls_adres() + "/test/yavas?ms=50&i=" + std::to_string(i), {}, {}},
+        [soz](HttpSonucu s) { soz->set_value(std::move(s)); });
+    sozler.push_back(soz);
+  }
+  for (auto& g : gelecekler) EXPECT_TRUE(g.get());
+  EXPECT_EQ(ist->acilan_baglanti(), 1u);
+}
+
+TEST_F(IstemciTest, BaglantilarHavuzdanYenidenKullanilir) {
+  auto ist = istemci();
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(get(*ist, sunucu_->adres() + "/api/ping"));
+  EXPECT_EQ(ist->acilan_baglanti(), 1u);
+}
+
+}  // namespace
+}  // namespace velmora

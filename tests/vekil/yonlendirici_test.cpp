@@ -1,0 +1,192 @@
+#include "vekil/yonlendirici.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "ortak/ornek_sunucu.h"
+#include "ortak/vekil_ortami.h"
+#include "vekil/sema_isleyici.h"
+
+namespace velmora {
+namespace {
+
+struct SinifDurumu {
+  const char* ad;
+  std::string yontem;
+  std::string yol;
+  std::vector<Baslik> basliklar;
+  IstekTuru tur;
+  bool uygun;  // onbellege_uygun, checked for the API classes
+};
+
+TEST(Siniflandirma, KurallarSirasiylaUygulanir) {
+  const std::vector<SinifDurumu> durumlar = {
+      {"head", "HEAD", "/market", {}, IstekTuru::GetDisi, false},
+      {"post", "POST", "/api/siparis", {}, IstekTuru::GetDisi, false},
+      {"statik", "GET", "/_next/static/a.js", {}, IstekTuru::Statik, false},
+      {"statik rsc ile", "GET", "/_next/static/a.js", {{"rsc", "1"}}, IstekTuru::Statik, false},
+      {"statik sorgulu", "GET", "/_next/static/a.js?v=1", {}, IstekTuru::Statik, false},
+      {"sorguda statik sayilmaz", "GET", "/x?/_next/static/", {}, IstekTuru::Diger, false},
+      {"rsc api'den once", "GET", "/api/x", {{"rsc", "1"}}, IstekTuru::Rsc, false},
+      {"rsc buyuk harfsiz",
+       "GET",
+       "/market",
+       {{"rsc", "1"}, {"accept", "text/html"}},
+       IstekTuru::Rsc,
+       false},
+      {"rsc 2 degil", "GET", "/market", {{"rsc", "2"}}, IstekTuru::Diger, false},
+      {"api", "GET", "/api/urun", {}, IstekTuru::Api, true},
+      {"api no-cache harf",
+       "GET",
+       "/api/siparis",
+       {{"cache-control", "No-Cache"}},
+       IstekTuru::ApiTaze,
+       true},
+      {"api pragma", "GET", "/api/siparis", {{"pragma", "no-cache"}}, IstekTuru::ApiTaze, true},
+      {"api max-age",
+       "GET",
+       "/api/siparis",
+       {{"cache-control", "max-age=0"}},
+       IstekTuru::Api,
+       true},
+      {"api auth", "GET", "/api/auth/ben", {}, IstekTuru::Api, false},
+      {"api ping", "GET", "/api/ping", {}, IstekTuru::Api, false},
+      {"api pingler", "GET", "/api/pingler", {}, IstekTuru::Api, false},
+      {"api kurulum taze",
+       "GET",
+       "/api/kurulum/x",
+       {{"pragma", "no-cache"}},
+       IstekTuru::ApiTaze,
+       false},
+      {"api sorgu anahtar degil", "GET", "/api/urun?x=/api/ping", {}, IstekTuru::Api, true},
+      {"api sayfa basligiyla",
+       "GET",
+       "/api/x",
+       {{"sec-fetch-dest", "document"}},
+       IstekTuru::Api,
+       true},
+      {"belge", "GET", "/market", {{"sec-fetch-dest", "Document"}}, IstekTuru::Sayfa, false},
+      {"iframe html",
+       "GET",
+       "/market",
+       {{"sec-fetch-dest", "iframe"}, {"accept", "text/html,*/*"}},
+       IstekTuru::Sayfa,
+       false},
+      {"iframe kabulsuz",
+       "GET",
+       "/market",
+       {{"sec-fetch-dest", "iframe"}},
+       IstekTuru::Diger,
+       false},
+      {"kabul buyuk harf", "GET", "/x", {{"accept", "TEXT/HTML"}}, IstekTuru::Sayfa, false},
+      {"kabul ascii degil",
+       "GET",
+       "/x",
+       {{"accept", "text/html,\xC3\xA7"}},
+       IstekTuru::Diger,
+       false},
+      {"yalniz ilk kabul",
+       "GET",
+       "/x",
+       {{"accept", "image/png"}, {"accept", "text/html"}},
+       IstekTuru::Diger,
+       false},
+      {"resim", "GET", "/logo.png", {{"accept", "image/*"}}, IstekTuru::Diger, false},
+  };
+  for (const auto& d : durumlar) {
+    Istek istek{d.yontem, "velmora://localhost" + d.yol, d.basliklar, {}};
+    bool uygun = true;
+    EXPECT_EQ(siniflandir(istek, d.yol, uygun), d.tur) << d.ad;
+    if (d.tur == IstekTuru::Api || d.tur == IstekTuru::ApiTaze) {
+      EXPECT_EQ(uygun, d.uygun) << d.ad;
+    }
+  }
+}
+
+TEST(Siniflandirma, YolUridenAlinir) {
+  const std::vector<std::pair<std::string, std::string>> durumlar = {
+      {"velmora://localhost", "/"},
+      {"velmora://localhost/", "/"},
+      {"velmora://localhost/market?masa=3", "/market?masa=3"},
+      {"velmora://localhost?x=1", "/?x=1"},
+      {"velmora://localhost/a%20b?q=%C3%A7", "/a%20b?q=%C3%A7"},
+      {"velmora://localhost/a#parca", "/a"},
+  };
+  for (const auto& [uri, beklenen] : durumlar) EXPECT_EQ(yol(uri), beklenen) << uri;
+}
+
+TEST(Siniflandirma, GuncellemeYollari) {
+  EXPECT_TRUE(guncelleme_yolu_mu("/__masaustu/guncelleme"));
+  EXPECT_TRUE(guncelleme_yolu_mu("/__masaustu/guncelleme/denetlex"));
+  EXPECT_TRUE(guncelleme_yolu_mu(uri_yolu("velmora://localhost/__masaustu/guncelleme?x=1")));
+  EXPECT_TRUE(guncelleme_yolu_mu("/__masaustu/guncellemeler"));
+  EXPECT_FALSE(guncelleme_yolu_mu("/__masaustu/guncellem"));
+  EXPECT_FALSE(guncelleme_yolu_mu(uri_yolu("velmora://localhost")));
+}
+
+class YonlendiriciTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sunucu_ = new test::OrnekSunucu(); }
+  static void TearDownTestSuite() {
+    delete sunucu_;
+    sunucu_ = nullptr;
+  }
+  int sayac(const std::string& yol) {
+    auto y = ortam_.get("/test/sayac?yol=" + yol);
+    return nlohmann::json::parse(y.govde)["sayi"].get<int>();
+  }
+  static test::OrnekSunucu* sunucu_;
+  test::VekilOrtami ortam_{sunucu_->adres()};
+};
+test::OrnekSunucu* YonlendiriciTest::sunucu_ = nullptr;
+
+TEST_F(YonlendiriciTest, SwJsYerelOlarakBulunamaz) {
+  for (const char* yontem : {"GET", "POST"}) {
+    auto y = ortam_.iste(Istek{yontem, "velmora://localhost/sw.js", {}, {}});
+    EXPECT_EQ(y.durum, 404);
+    EXPECT_EQ(y.basliklar,
+              (std::vector<Baslik>{{"content-type", "text/plain"}, {"cache-control", "no-store"}}));
+    EXPECT_TRUE(y.govde.empty());
+  }
+  EXPECT_EQ(sayac("/sw.js"), 0);
+  // With a query it is a page of the server like any other.
+  auto y = ortam_.get("/sw.js?v=2");
+  EXPECT_EQ(y.durum, 404);
+  EXPECT_EQ(y.govde, "bulunamadı");
+  EXPECT_EQ(sayac("/sw.js"), 1);
+}
+
+TEST_F(YonlendiriciTest, BilinmeyenMasaustuYoluIletilir) {
+  for (const char* yol :
+       {"/__masaustu/yok", "/__masaustu/yazicilar?x=1", "/__masaustu/guncelleme/denetle"}) {
+    auto y = ortam_.get(yol);
+    EXPECT_EQ(y.govde, "bulunamadı") << yol;
+  }
+  EXPECT_EQ(sayac("/__masaustu/yok"), 1);
+}
+
+TEST_F(YonlendiriciTest, StatikKopyaAgaGitmedenVerilir) {
+  auto ilk = ortam_.get("/_next/static/chunks/a.js");
+  ASSERT_EQ(ilk.durum, 200);
+  EXPECT_EQ(sayac("/_next/static/chunks/a.js"), 1);
+  auto ikinci = ortam_.get("/_next/static/chunks/a.js");
+  EXPECT_EQ(ikinci.durum, 200);
+  EXPECT_EQ(ikinci.govde, ilk.govde);
+  EXPECT_EQ(ikinci.basliklar,
+            (std::vector<Baslik>{{"content-type", "application/javascript; charset=utf-8"},
+                                 {"cache-control", "no-store"}}));
+  EXPECT_EQ(sayac("/_next/static/chunks/a.js"), 1);
+  // Another query is another key.
+  ortam_.get("/_next/static/chunks/a.js?v=1");
+  EXPECT_EQ(sayac("/_next/static/chunks/a.js"), 2);
+}
+
+TEST_F(YonlendiriciTest, YolsuzUriKokSayfasidir) {
+  auto y = ortam_.iste(Istek{"GET", "velmora://localhost", {}, {}});
+  EXPECT_EQ(y.durum, 302);
+  EXPECT_EQ(test::baslik_degeri(y, "location"), "/login");  // the server's own address, made local
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,338 @@
+#!/usr/bin/env node
+// A small stand-in for the Velmora web application, for the tests and for
+// README's run command. Node's built-in modules only.
+//
+//   node sunucu.js [--port N] [--test] [--tls-anahtar K --tls-sertifika S]
+//
+// Listens on 127.0.0.1 (port 0: any free port) and prints "port=N" (and
+// "tls=N" for the HTTPS listener, HTTP/2 with HTTP/1.1 fallback), then
+// "hazir". --test adds the fault routes under /test/.
+'use strict';
+
+const http = require('http');
+const http2 = require('http2');
+const zlib = require('zlib');
+const fs = require('fs');
+const crypto = require('crypto');
+
+const args = process.argv.slice(2);
+function arg(ad, varsayilan) {
+  const i = args.indexOf(ad);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : varsayilan;
+}
+const PORT = Number(arg('--port', '0'));
+const TEST = args.includes('--test');
+const TLS_ANAHTAR = arg('--tls-anahtar', null);
+const TLS_SERTIFIKA = arg('--tls-sertifika', null);
+
+// ---------------------------------------------------------------- state
+const oturumlar = new Map();  // token -> user name
+const sayac = new Map();      // path -> requests seen
+let baglantilar = 0;          // connections accepted (both listeners)
+const siparisler = [];
+
+const URUNLER = [
+  { id: 1, ad: 'Çay', fiyat: 15 },
+  { id: 2, ad: 'Türk kahvesi', fiyat: 40 },
+  { id: 3, ad: 'Simit', fiyat: 20 },
+  { id: 4, ad: 'Su', fiyat: 10 },
+  { id: 5, ad: 'Tost', fiyat: 60 },
+];
+
+// ---------------------------------------------------------------- helpers
+function cerezler(req) {
+  const c = {};
+  for (const parca of String(req.headers.cookie || '').split(';')) {
+    const i = parca.indexOf('=');
+    if (i > 0) c[parca.slice(0, i).trim()] = parca.slice(i + 1).trim();
+  }
+  return c;
+}
+
+function kullanici(req) {
+  const t = cerezler(req).is_takibi_session;
+  return t && oturumlar.has(t) ? oturumlar.get(t) : null;
+}
+
+function h2mi(req) {
+  return req.httpVersionMajor === 2;
+}
+
+function taban(req) {
+  const host = req.headers.host || req.headers[':authority'] || '127.0.0.1';
+  return (req.socket.encrypted ? 'https://' : 'http://') + host;
+}
+
+function gonder(res, durum, basliklar, govde) {
+  res.writeHead(durum, basliklar);
+  res.end(govde);
+}
+
+function json(res, durum, nesne, ek = {}) {
+  gonder(res, durum, { 'content-type': 'application/json; charset=utf-8', ...ek }, JSON.stringify(nesne));
+}
+
+function govdeyiOku(req) {
+  return new Promise((coz) => {
+    const parcalar = [];
+    let boy = 0;
+    req.on('data', (p) => {
+      boy += p.length;
+      if (boy <= 1 << 20) parcalar.push(p);
+    });
+    req.on('end', () => coz(Buffer.concat(parcalar)));
+    req.on('error', () => coz(Buffer.alloc(0)));
+  });
+}
+
+// Cuts the connection in the middle of a body: RST on HTTP/1.1, a stream
+// reset on HTTP/2 (the session itself stays).
+function kes(req, res) {
+  if (h2mi(req)) {
+    req.stream.close(http2.constants.NGHTTP2_INTERNAL_ERROR);
+  } else {
+    req.socket.resetAndDestroy ? req.socket.resetAndDestroy() : req.socket.destroy();
+  }
+}
+
+// ---------------------------------------------------------------- pages
+function sayfa(baslik, kul, icerik) {
+  return `<!doctype html>
+<html lang="tr">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width,initial-scale=1">
+<title>${baslik} · Velmora</title>
+<link rel="stylesheet" href="/_next/static/css/uygulama.css">
+<script src="/_next/static/chunks/uygulama.js" defer></script>
+</head>
+<body>
+<header>
+  <strong>Velmora</strong>
+  <nav><a href="/dashboard">Panel</a> <a href="/market">Market kasası</a> <a href="/kiosk">Kafe kasası</a></nav>
+  <span class="kim">${kul ? 'Kullanıcı: ' + kul + ' · <a href="/logout">Çıkış</a>' : ''}</span>
+</header>
+<main>
+<h1>${baslik}</h1>
+${icerik}
+<p class="durum" id="durum"></p>
+</main>
+</body>
+</html>
+`;
+}
+
+const GIRIS = `<form method="post" action="/login">
+  <label>Kullanıcı <input name="kullanici" value="kasiyer" autocomplete="username"></label>
+  <label>Şifre <input name="sifre" type="password" value="1234" autocomplete="current-password"></label>
+  <button>Giriş</button>
+</form>
+<p>Örnek uygulama: her kullanıcı adı ve şifre kabul edilir.</p>`;
+
+const KASA = `<ul id="urunler" class="urunler"><li>Ürünler yükleniyor…</li></ul>
+<p>Sepet: <span id="sepet">0</span> TL <button id="ode">Ödeme al</button></p>`;
+
+const PANEL = `<p>Bugünkü satışlar aşağıda. Kasa ekranları internetsiz de açılır.</p>
+<ul id="siparisler"><li>Yükleniyor…</li></ul>`;
+
+const CSS = `body{font:15px/1.5 system-ui,sans-serif;margin:0;background:#f6f7f9;color:#111827}
+header{display:flex;gap:16px;align-items:center;padding:12px 20px;background:#fff;border-bottom:1px solid #e5e7eb}
+nav a{margin-right:12px}main{padding:20px;max-width:48rem}
+.urunler{display:grid;grid-template-columns:repeat(auto-fill,minmax(9rem,1fr));gap:10px;list-style:none;padding:0}
+.urunler button{width:100%;padding:14px;border-radius:12px;border:1px solid #e5e7eb;background:#fff;cursor:pointer}
+.durum{color:#6b7280}.kim{margin-left:auto;color:#6b7280}
+`;
+
+const JS = `(function () {
+  function yaz(id, html) { var e = document.getElementById(id); if (e) e.innerHTML = html; }
+  var sepet = 0;
+  fetch('/api/urunler').then(function (r) {
+    var zaman = r.headers.get('x-velmora-onbellek');
+    if (zaman) yaz('durum', 'İnternet yok: ' + zaman + ' tarihli kayıt gösteriliyor.');
+    return r.json();
+  }).then(function (urunler) {
+    if (!Array.isArray(urunler)) return;
+    yaz('urunler', urunler.map(function (u) {
+      return '<li><button data-fiyat="' + u.fiyat + '">' + u.ad + '<br>' + u.fiyat + ' TL</button></li>';
+    }).join(''));
+    document.querySelectorAll('#urunler button').forEach(function (b) {
+      b.onclick = function () { sepet += Number(b.dataset.fiyat); yaz('sepet', String(sepet)); };
+    });
+  }).catch(function () { yaz('urunler', '<li>Ürünler alınamadı.</li>'); });
+  var ode = document.getElementById('ode');
+  if (ode) ode.onclick = function () {
+    fetch('/api/siparis', { method: 'POST', headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ tutar: sepet }) }).then(function (r) {
+      yaz('durum', r.ok ? 'Sipariş kaydedildi.' : 'Sipariş kaydedilemedi (' + r.status + ').');
+      if (r.ok) { sepet = 0; yaz('sepet', '0'); }
+    });
+  };
+  if (document.getElementById('siparisler')) {
+    fetch('/api/siparisler').then(function (r) { return r.json(); }).then(function (s) {
+      if (!Array.isArray(s)) { yaz('siparisler', '<li>' + (s.error || 'Veri yok') + '</li>'); return; }
+      yaz('siparisler', s.length ? s.map(function (x) { return '<li>#' + x.id + ': ' + x.tutar + ' TL</li>'; }).join('') : '<li>Henüz sipariş yok.</li>');
+    });
+  }
+})();
+`;
+
+// ---------------------------------------------------------------- routes
+async function uygulama(req, res, url) {
+  const yol = url.pathname;
+  const kul = kullanici(req);
+
+  if (yol === '/') return gonder(res, 302, { location: taban(req) + (kul ? '/dashboard' : '/login') }, '');
+
+  if (yol === '/login' && req.method === 'GET') {
+    if (kul) return gonder(res, 302, { location: '/dashboard' }, '');
+    return gonder(res, 200, { 'content-type': 'text/html; charset=utf-8' }, sayfa('Giriş', null, GIRIS));
+  }
+  if (yol === '/login' && req.method === 'POST') {
+    const form = new URLSearchParams((await govdeyiOku(req)).toString());
+    const ad = form.get('kullanici') || 'kasiyer';
+    const token = crypto.randomBytes(18).toString('base64url');
+    oturumlar.set(token, ad);
+    return gonder(res, 302, {
+      location: taban(req) + '/dashboard',
+      'set-cookie': [`is_takibi_session=${token}; Path=/; HttpOnly; SameSite=Lax`, 'tema=acik; Path=/; Domain=127.0.0.1; Secure'],
+    }, '');
+  }
+  if (yol === '/logout') {
+    const t = cerezler(req).is_takibi_session;
+    if (t) oturumlar.delete(t);
+    return gonder(res, 302, { location: '/login', 'set-cookie': 'is_takibi_session=; Path=/; Max-Age=0' }, '');
+  }
+
+  const SAYFALAR = { '/dashboard': ['Panel', PANEL], '/market': ['Market kasası', KASA], '/kiosk': ['Kafe kasası', KASA] };
+  if (SAYFALAR[yol]) {
+    if (!kul) return gonder(res, 302, { location: '/login' }, '');
+    const [b, i] = SAYFALAR[yol];
+    return gonder(res, 200, { 'content-type': 'text/html; charset=utf-8' }, sayfa(b, kul, i));
+  }
+
+  if (yol.startsWith('/_next/static/')) {
+    const tur = yol.endsWith('.css') ? 'text/css; charset=utf-8' : 'application/javascript; charset=utf-8';
+    const govde = yol.endsWith('.css') ? CSS : yol.endsWith('.js') ? JS : `/* ${yol} */\n`;
+    return gonder(res, 200, { 'content-type': tur, 'cache-control': 'public, max-age=31536000, immutable' }, govde);
+  }
+
+  if (yol === '/api/ping') return json(res, 200, { ok: true });
+  if (yol === '/api/auth/ben') return json(res, kul ? 200 : 401, kul ? { kullanici: kul } : { error: 'oturum yok' });
+  if (yol.startsWith('/api/')) {
+    if (!kul) return json(res, 401, { error: 'oturum yok' });
+    if (yol === '/api/urunler') return json(res, 200, URUNLER);
+    if (yol === '/api/siparisler') return json(res, 200, siparisler);
+    if (yol === '/api/siparis' && req.method === 'POST') {
+      let tutar = 0;
+      try { tutar = Number(JSON.parse((await govdeyiOku(req)).toString()).tutar) || 0; } catch (_) { /* empty order */ }
+      const s = { id: siparisler.length + 1, tutar, kullanici: kul };
+      siparisler.push(s);
+      return json(res, 201, s);
+    }
+    return json(res, 404, { error: 'bulunamadı' });
+  }
+  return gonder(res, 404, { 'content-type': 'text/plain; charset=utf-8' }, 'bulunamadı');
+}
+
+// Fault and inspection routes of the test mode.
+async function test(req, res, url) {
+  const q = url.searchParams;
+  switch (url.pathname) {
+    case '/test/yanki': {  // echoes the request as the server saw it
+      const govde = await govdeyiOku(req);
+      const basliklar = [];
+      for (let i = 0; i < req.rawHeaders.length; i += 2) {
+        const ad = req.rawHeaders[i].toLowerCase();
+        if (!ad.startsWith(':')) basliklar.push([ad, req.rawHeaders[i + 1]]);
+      }
+      // The origin also as a header, for HEAD requests that get no body.
+      return json(res, 200, { yontem: req.method, yol: req.url, basliklar, govde: govde.toString('latin1'), surum: req.httpVersion },
+        { 'x-yanki-origin': req.headers.origin || '-' });
+    }
+    case '/test/yanit': {  // an answer made to order
+      const durum = Number(q.get('durum') || 200);
+      const basliklar = [];
+      if (q.has('tur')) basliklar.push(['content-type', q.get('tur')]);
+      for (const h of q.getAll('h')) {
+        const i = h.indexOf(':');
+        const ad = h.slice(0, i).toLowerCase();
+        if (h2mi(req) && ['connection', 'keep-alive', 'transfer-encoding'].includes(ad)) continue;
+        basliklar.push([ad, h.slice(i + 1).replaceAll('{taban}', taban(req))]);
+      }
+      const govde = q.has('boy') ? Buffer.alloc(Number(q.get('boy')), 'a') : Buffer.from(q.get('govde') || '');
+      const ms = Number(q.get('ms') || 0);
+      if (ms) await new Promise((r) => setTimeout(r, ms));
+      // writeHead with a flat list keeps repeats and order.
+      const duz = {};
+      for (const [ad, d] of basliklar) (duz[ad] = duz[ad] || []).push(d);
+      for (const ad of Object.keys(duz)) res.setHeader(ad, duz[ad].length === 1 && ad !== 'set-cookie' ? duz[ad][0] : duz[ad]);
+      res.statusCode = durum;
+      return res.end(govde);
+    }
+    case '/test/yavas': {
+      await new Promise((r) => setTimeout(r, Number(q.get('ms') || 1000)));
+      return gonder(res, 200, { 'content-type': q.get('tur') || 'text/html; charset=utf-8' }, 'yavaş yanıt');
+    }
+    case '/test/kes': {  // headers, half the body, then the connection breaks
+      const boy = Number(q.get('boy') || 1000);
+      res.writeHead(200, { 'content-type': 'text/html; charset=utf-8', 'content-length': String(boy) });
+      res.write(Buffer.alloc(Math.floor(boy / 2), 'x'));
+      return setTimeout(() => kes(req, res), 20);
+    }
+    case '/test/kopar':  // the connection breaks before any answer
+      await new Promise((r) => setTimeout(r, 10));
+      return kes(req, res);
+    case '/test/sikistir': {  // gzip, deflate or br, whatever was asked for
+      const kod = q.get('kod') || 'gzip';
+      const duz = Buffer.from((q.get('govde') || 'sıkıştırılmış gövde ').repeat(Number(q.get('tekrar') || 50)));
+      const sik = kod === 'br' ? zlib.brotliCompressSync(duz) : kod === 'deflate' ? zlib.deflateSync(duz) : zlib.gzipSync(duz);
+      return gonder(res, 200, { 'content-type': 'text/plain; charset=utf-8', 'content-encoding': kod, 'content-length': String(sik.length) }, sik);
+    }
+    case '/test/sayac':
+      return json(res, 200, { sayi: sayac.get(q.get('yol')) || 0, baglantilar });
+    case '/test/oturumlar':
+      return json(res, 200, { sayi: oturumlar.size });
+  }
+  return gonder(res, 404, { 'content-type': 'text/plain' }, 'test yolu yok');
+}
+
+async function isle(req, res) {
+  let url;
+  try {
+    url = new URL(req.url, 'http://yerel');
+  } catch (_) {
+    return gonder(res, 400, {}, '');
+  }
+  sayac.set(url.pathname, (sayac.get(url.pathname) || 0) + 1);
+  try {
+    if (TEST && url.pathname.startsWith('/test/')) return await test(req, res, url);
+    return await uygulama(req, res, url);
+  } catch (e) {
+    if (!res.headersSent) gonder(res, 500, { 'content-type': 'text/plain; charset=utf-8' }, 'sunucu hatası');
+    else res.destroy();
+  }
+}
+
+function dinle(sunucu) {
+  return new Promise((coz) => sunucu.listen(PORT && !sunucu.tls ? PORT : 0, '127.0.0.1', () => coz(sunucu.address().port)));
+}
+
+(async () => {
+  const duz = http.createServer({ keepAliveTimeout: 60000 }, isle);
+  duz.on('connection', () => { baglantilar++; });
+  duz.maxHeadersCount = 0;
+  console.log('port=' + (await dinle(duz)));
+  if (TLS_ANAHTAR && TLS_SERTIFIKA) {
+    const guvenli = http2.createSecureServer({
+      key: fs.readFileSync(TLS_ANAHTAR), cert: fs.readFileSync(TLS_SERTIFIKA), allowHTTP1: true,
+      settings: { maxConcurrentStreams: 1000 },
+    }, isle);
+    guvenli.tls = true;
+    guvenli.on('secureConnection', () => { baglantilar++; });
+    console.log('tls=' + (await dinle(guvenli)));
+  }
+  console.log('hazir');
+})();
+
+process.on('SIGTERM', () => process.exit(0));
+process.on('SIGINT', () => process.exit(0));
