@@ -35,25 +35,18 @@ class Calisma {
   }
 
   // Runs `is` on the blocking pool; the awaiting task resumes on a worker.
-  // `is` must not throw.
+  // `is` must not throw. Pass a named object (`co_await engelleyerek(
+  // std::move(is))`): GCC 12 destroys a lambda or aggregate prvalue twice
+  // when it is built inside a co_await expression.
   template <class F>
   auto engelleyerek(F is) -> asio::awaitable<std::invoke_result_t<F&>> {
     using R = std::invoke_result_t<F&>;
     if constexpr (std::is_void_v<R>) {
-      co_await asio::co_spawn(
-          havuz_.get_executor(),
-          [is = std::move(is)]() mutable -> asio::awaitable<void> {
-            is();
-            co_return;
-          },
-          asio::use_awaitable);
+      co_await asio::co_spawn(havuz_.get_executor(), havuzda<F, R>(std::move(is)),
+                              asio::use_awaitable);
     } else {
-      auto r = co_await asio::co_spawn(
-          havuz_.get_executor(),
-          [is = std::move(is)]() mutable -> asio::awaitable<std::optional<R>> {
-            co_return std::optional<R>(is());
-          },
-          asio::use_awaitable);
+      auto r = co_await asio::co_spawn(havuz_.get_executor(), havuzda<F, R>(std::move(is)),
+                                       asio::use_awaitable);
       co_return std::move(*r);
     }
   }
@@ -61,6 +54,20 @@ class Calisma {
   void durdur();
 
  private:
+  // The blocking work as a coroutine of its own. `is` is a parameter, so the
+  // frame owns its copy; a capturing coroutine lambda handed to co_spawn gets
+  // its captures destroyed twice with GCC 12.
+  template <class F, class R>
+  static auto havuzda(F is)
+      -> asio::awaitable<std::conditional_t<std::is_void_v<R>, void, std::optional<R>>> {
+    if constexpr (std::is_void_v<R>) {
+      is();
+      co_return;
+    } else {
+      co_return std::optional<R>(is());
+    }
+  }
+
   Calisma(unsigned engelleyici) : havuz_(engelleyici) {}
 
   asio::io_context baglam_;

@@ -17,15 +17,18 @@ nlohmann::json secimli(const std::optional<std::string>& s) {
 }
 
 // Ports are listed on the blocking pool; any failure there is an empty list.
+// The work is a named object, never built inside the co_await: GCC 12
+// destroys such a temporary twice.
 asio::awaitable<std::vector<SeriPort>> portlar(Uygulama& uyg) {
+  auto is = []() -> std::vector<SeriPort> {
+    try {
+      return portlari_listele();
+    } catch (...) {
+      return {};
+    }
+  };
   try {
-    co_return co_await uyg.calisma->engelleyerek([]() -> std::vector<SeriPort> {
-      try {
-        return portlari_listele();
-      } catch (...) {
-        return {};
-      }
-    });
+    co_return co_await uyg.calisma->engelleyerek(std::move(is));
   } catch (...) {
     co_return std::vector<SeriPort>{};
   }
@@ -69,15 +72,16 @@ asio::awaitable<Yanit> seri_ucu(Uygulama& uyg, const Istek& istek) {
 }
 
 asio::awaitable<Yanit> yazicilar_ucu(Uygulama& uyg, const Istek&) {
+  auto is = []() -> std::vector<Yazici> {
+    try {
+      return yazicilari_listele();
+    } catch (...) {
+      return {};
+    }
+  };
   std::vector<Yazici> liste;
   try {
-    liste = co_await uyg.calisma->engelleyerek([]() -> std::vector<Yazici> {
-      try {
-        return yazicilari_listele();
-      } catch (...) {
-        return {};
-      }
-    });
+    liste = co_await uyg.calisma->engelleyerek(std::move(is));
   } catch (...) {
     liste.clear();
   }
@@ -98,18 +102,18 @@ asio::awaitable<Yanit> yazdir_ucu(Uygulama& uyg, const Istek& istek) {
   if (!fis) co_return hata_yaniti(400, "Yazıcı ya da fiş verisi geçersiz.");
 
   constexpr const char* YARIDA = "Yazdırma yarıda kaldı";
+  auto is = [fis = std::move(*fis)]() -> std::optional<std::string> {
+    try {
+      auto s = yazdir(fis.yazici, fis.veri);
+      if (!s) return s.hata().mesaj;
+      return std::nullopt;
+    } catch (...) {
+      return std::string(YARIDA);
+    }
+  };
   std::optional<std::string> hata_mesaji;
   try {
-    hata_mesaji =
-        co_await uyg.calisma->engelleyerek([fis = std::move(*fis)]() -> std::optional<std::string> {
-          try {
-            auto s = yazdir(fis.yazici, fis.veri);
-            if (!s) return s.hata().mesaj;
-            return std::nullopt;
-          } catch (...) {
-            return std::string(YARIDA);
-          }
-        });
+    hata_mesaji = co_await uyg.calisma->engelleyerek(std::move(is));
   } catch (...) {
     hata_mesaji = YARIDA;
   }

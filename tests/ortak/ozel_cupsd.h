@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "ortak/alt_surec.h"
 #include "ortak/gecici_klasor.h"
 
 extern char** environ;
@@ -108,17 +109,8 @@ class OzelCupsd {
 
     const std::string c = (k / "conf" / "cupsd.conf").string();
     const std::string s = (k / "conf" / "cups-files.conf").string();
-    char* argv[] = {const_cast<char*>("cupsd"),
-                    const_cast<char*>("-f"),
-                    const_cast<char*>("-c"),
-                    const_cast<char*>(c.c_str()),
-                    const_cast<char*>("-s"),
-                    const_cast<char*>(s.c_str()),
-                    nullptr};
-    if (posix_spawnp(&pid_, "cupsd", nullptr, nullptr, argv, environ) != 0) {
-      pid_ = -1;
-      return false;
-    }
+    pid_ = alt_surec_baslat({"cupsd", "-f", "-c", c, "-s", s});
+    if (pid_ < 0) return false;
     const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!baglanabilir(port_)) {
       if (std::chrono::steady_clock::now() > son) return false;
@@ -127,14 +119,7 @@ class OzelCupsd {
     return true;
   }
 
-  void durdur() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int st;
-      waitpid(pid_, &st, 0);
-    }
-    pid_ = -1;
-  }
+  void durdur() { alt_sureci_bitir(pid_); }
 
   // A raw queue (no driver) sending its jobs to socket://127.0.0.1:hedef.
   bool ham_kuyruk(const std::string& ad, int hedef) {

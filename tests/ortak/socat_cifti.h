@@ -2,9 +2,6 @@
 // Two linked pseudo-terminals from socat: what is written to `yazici_ucu`
 // arrives at `okuyucu_ucu`, as if a barcode reader were plugged in there.
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,7 +10,7 @@
 #include <string>
 #include <thread>
 
-extern char** environ;
+#include "ortak/alt_surec.h"
 
 namespace velmora::test {
 
@@ -28,11 +25,9 @@ class SocatCifti {
   // Starts socat and opens the writing end; false when the links do not
   // show up within two seconds.
   bool baslat() {
-    const std::string a = "pty,raw,echo=0,link=" + okuyucu_.string();
-    const std::string b = "pty,raw,echo=0,link=" + yazici_.string();
-    char* argv[] = {const_cast<char*>("socat"), const_cast<char*>(a.c_str()),
-                    const_cast<char*>(b.c_str()), nullptr};
-    if (posix_spawnp(&pid_, "socat", nullptr, nullptr, argv, environ) != 0) return false;
+    pid_ = alt_surec_baslat({"socat", "pty,raw,echo=0,link=" + okuyucu_.string(),
+                             "pty,raw,echo=0,link=" + yazici_.string()});
+    if (pid_ < 0) return false;
     const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (!(std::filesystem::exists(okuyucu_) && std::filesystem::exists(yazici_))) {
       if (std::chrono::steady_clock::now() > son) return false;
@@ -52,12 +47,7 @@ class SocatCifti {
   void durdur() {
     if (yazici_fd_ >= 0) close(yazici_fd_);
     yazici_fd_ = -1;
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int st;
-      waitpid(pid_, &st, 0);
-    }
-    pid_ = -1;
+    alt_sureci_bitir(pid_);
   }
 
   bool yaz(std::string_view veri) {
