@@ -10,7 +10,7 @@ PAKETLER=(
   nlohmann-json3-dev
   libsodium-dev minisign
   libcups2-dev cups cups-client cups-bsd
-  libgtk-4-dev libwebkitgtk-6.0-dev
+  libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev
   libasio-dev
   libudev-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -32,16 +32,19 @@ using Yanitlayici = std::function<void(SemaYaniti)>;
 // Called on the main thread; must return at once and answer later.
 using SemaIsleyici = std::function<void(SemaIstegi, Yanitlayici)>;
 
-// Window features of a page's new-window request.
+// Window features of a page's new-window request. A shell that learns the
+// requested geometry only after the window exists (WebKitGTK: in
+// ready-to-show) leaves size and position empty here and applies them itself
+// when it shows the window; the features still replace the defaults.
 struct PencereOzellikleri {
   std::optional<int> genislik, yukseklik;
   std::optional<int> x, y;
-  void* acan = nullptr;  // the shell's opener data; handed on to the new web view
+  void* acan = nullptr;  // the shell's opener data (WebKitGTK: the opener's WebKitWebView)
 };
 
 struct Pencere {
   std::string etiket;
-  void* ham = nullptr;  // the shell's own handle (the new web view for an opener)
+  void* ham = nullptr;  // the shell's own handle (WebKitGTK: the window's WebKitWebView)
 };
 
 // Answers true to allow a navigation.
@@ -54,12 +57,14 @@ struct PencereTanimi {
   std::string etiket;
   std::string adres;
   std::string baslik;
-  int genislik = 0, yukseklik = 0;                  // inner size, logical pixels
+  int genislik = 0, yukseklik = 0;  // inner size, logical pixels
   std::optional<int> en_az_genislik, en_az_yukseklik;
   std::optional<int> x, y;
   std::string kullanici_ajani;
   GezinmeKarari gezinme_karari;
   YeniPencereKarari yeni_pencere_karari;
+  // A page's new window: the opener's data from PencereOzellikleri. The new
+  // web view then takes the page's request instead of loading `adres`.
   void* acan = nullptr;
 };
 
@@ -69,6 +74,8 @@ class Kabuk {
 
   // Before calistir(): builds the application from the product record.
   virtual Sonuc<void> hazirla(const Urun& urun) = 0;
+  // Before calistir(): every web view of the program sends the requests of
+  // `sema` to `isleyici`.
   virtual void sema_kaydet(std::string sema, SemaIsleyici isleyici) = 0;
   // Runs once, on the main thread, when the loop is ready and before any
   // window exists. An error ends the loop and calistir() returns non-zero.
@@ -80,7 +87,8 @@ class Kabuk {
   virtual Sonuc<Pencere> pencere_olustur(PencereTanimi tanim) = 0;
   // Any thread: evaluates `betik` in every open window.
   virtual void betik_hepsinde(std::string betik) = 0;
-  // Hands an address to the desktop's default handler; returns at once.
+  // Any thread: hands an address to the desktop's default handler as one
+  // argument (never through a shell); returns at once.
   virtual void disarida_ac(std::string adres) = 0;
   virtual std::optional<std::filesystem::path> veri_klasoru() = 0;
 

@@ -1,8 +1,9 @@
-#include "kabuk/bos_kabuk.h"
+#include "kabuk/gtk_kabuk_linux.h"
 
 namespace velmora::kabuk {
 
-// Until the GTK shell lands the program runs without windows.
-std::unique_ptr<Kabuk> platform_kabugu() { return std::make_unique<BosKabuk>(); }
+std::unique_ptr<Kabuk> platform_kabugu() {
+  return std::make_unique<GtkKabuk>();
+}
 
 }  // namespace velmora::kabuk
