@@ -10,14 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "seri/seri_ayar.h"
 #include "seri/seri_port.h"
 
 namespace velmora {
-
-PortKurali platform_port_kurali() {
-  return PortKurali::AygitYolu;
-}
 
 namespace {
 

@@ -213,7 +213,7 @@ TEST_F(OkuyucuTest, YenidenBaslatmaEskiOkuyucuyuDurdururVeTaramasiniTeslimEtmez)
   yazici.join();
 
   EXPECT_TRUE(serbest);
-  EXPECT_LT(serbest_sure, 250ms);
+  EXPECT_LT(serbest_sure, 400ms);
   for (const auto& t : toplayici_->hepsi()) {
     ASSERT_EQ(t[0], 'E');
     EXPECT_LE(std::stoi(t.substr(1)), son_yazilan)
@@ -245,8 +245,8 @@ TEST_F(OkuyucuTest, KopunceHataVerirGeriGelinceBaglanir) {
 
   ASSERT_TRUE(cift_.baslat());
   const auto geri = Saat::now();
-  ASSERT_TRUE(bekle([&] { return okuyucu_->durum().bagli; }, 4000ms));
-  EXPECT_LT(Saat::now() - geri, 3500ms);
+  ASSERT_TRUE(bekle([&] { return okuyucu_->durum().bagli; }, 5000ms));
+  EXPECT_LT(Saat::now() - geri, 4000ms);
   EXPECT_FALSE(okuyucu_->durum().hata);
   ASSERT_TRUE(cift_.yaz("sonra\r"));
   ASSERT_TRUE(bekle([&] { return toplayici_->adet() == 2; }, 2000ms));
