@@ -9,6 +9,8 @@
 
 #include "depo/muhur.h"
 
+#pragma comment(lib, "crypt32.lib")
+
 namespace velmora {
 namespace {
 

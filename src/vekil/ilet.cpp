@@ -35,7 +35,7 @@ std::optional<std::string> konum_yeniden_yaz(std::string_view sunucu, std::strin
   const std::string_view r = v.substr(sunucu.size());
   if (r.empty()) return std::string("/");
   if (r.front() == '/') return std::string(r);
-  if (r.front() == '?') return "/" + std::string(r);
+  if (r.front() == '?') return std::string("/").append(r);
   return std::nullopt;
 }
 

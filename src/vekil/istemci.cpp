@@ -1,6 +1,7 @@
 #include "vekil/istemci.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
@@ -130,6 +131,10 @@ Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(HttpAyarlari ayarlar) {
   // only asked for when it can be decoded.
   ist->kodlamalar_ = (surum->features & CURL_VERSION_BROTLI) ? "gzip,deflate,br" : "gzip,deflate";
 
+  const char* kucuk = std::getenv("http_proxy");
+  const char* buyuk = std::getenv("HTTP_PROXY");
+  if ((!kucuk || !*kucuk) && buyuk && *buyuk) ist->http_vekili_ = buyuk;
+
   ist->coklu_.reset(curl_multi_init());
   if (!ist->coklu_) return hata(Hata::Tur::Ag, "curl_multi_init başarısız");
   curl_multi_setopt(ist->coklu_.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
@@ -214,6 +219,8 @@ HttpIstemci::AktarimPtr HttpIstemci::hazirla(HttpIstegi istek,
   curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (http_vekili_ && baslar(a->adres, "http://"))
+    curl_easy_setopt(h, CURLOPT_PROXY, http_vekili_->c_str());
   if (ayarlar_.ca_dosyasi) curl_easy_setopt(h, CURLOPT_CAINFO, ayarlar_.ca_dosyasi->c_str());
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, a->basliklar.ham());
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Aktarim::baslik_al);

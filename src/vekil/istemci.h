@@ -96,7 +96,10 @@ class HttpIstemci {
 
   const HttpAyarlari ayarlar_;
   std::string kodlamalar_;  // the "accept-encoding" asked for
-  CokluTutamak coklu_;      // used by the client's thread only (wakeup excepted)
+  // HTTP_PROXY for plain http addresses, which curl itself only takes in
+  // lower case; NO_PROXY still applies to it.
+  std::optional<std::string> http_vekili_;
+  CokluTutamak coklu_;  // used by the client's thread only (wakeup excepted)
 
   std::mutex mu_;
   std::deque<AktarimPtr> bekleyen_ GUARDED_BY(mu_);

@@ -18,6 +18,11 @@ class HttpIstemci;
 class SeriOkuyucu;
 
 struct Uygulama {
+  // In the program the state lives until the process ends. Where it does
+  // end (tests), the client's thread, which posts answers into the runtime,
+  // is stopped before the runtime goes.
+  ~Uygulama() { istemci.reset(); }
+
   // Read-only after construction.
   std::string sunucu;  // scheme, host, optional port; never a trailing "/"
   std::shared_ptr<HttpIstemci> istemci;

@@ -53,7 +53,7 @@ std::string_view parcasiz(std::string_view s) {
 std::string yol(std::string_view uri) {
   std::string_view y = parcasiz(yol_ve_sonrasi(uri));
   if (y.empty()) return "/";
-  if (y.front() == '?') return "/" + std::string(y);
+  if (y.front() == '?') return std::string("/").append(y);
   return std::string(y);
 }
 

@@ -3,6 +3,7 @@
 // mode on free loopback ports, with a throw-away CA for its HTTPS listener,
 // and stops it again. Also hands out a port where nothing listens.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -32,16 +33,20 @@ class OrnekSunucu {
           "bash '" + kok + "/tools/ornek-sunucu/test-ca.sh' '" + klasor_.yol().string() + "'";
       if (std::system(komut.c_str()) != 0) throw std::runtime_error("test CA kurulamadı");
     }
-    int boru[2];
-    if (pipe(boru) != 0) throw std::runtime_error("pipe");
+    // stdout tells the ports; stdin stays open for as long as this process
+    // lives, so the server also ends when a test dies without cleaning up.
+    int boru[2], giris[2];
+    if (pipe2(boru, O_CLOEXEC) != 0 || pipe2(giris, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe");
     posix_spawn_file_actions_t eylemler;
     posix_spawn_file_actions_init(&eylemler);
     posix_spawn_file_actions_adddup2(&eylemler, boru[1], 1);
-    posix_spawn_file_actions_addclose(&eylemler, boru[0]);
+    posix_spawn_file_actions_adddup2(&eylemler, giris[0], 0);
+    posix_spawn_file_actions_addopen(&eylemler, 2, "/dev/null", O_WRONLY, 0);
     const std::string betik = kok + "/tools/ornek-sunucu/sunucu.js";
     const std::string anahtar = (klasor_.yol() / "sunucu-anahtar.pem").string();
     const std::string sertifika = (klasor_.yol() / "sunucu.pem").string();
-    std::vector<std::string> argumanlar = {"node", betik, "--test"};
+    std::vector<std::string> argumanlar = {"node", betik, "--test", "--ebeveyn-stdin"};
     if (tls) {
       argumanlar.insert(argumanlar.end(), {"--tls-anahtar", anahtar, "--tls-sertifika", sertifika});
     }
@@ -51,6 +56,8 @@ class OrnekSunucu {
     const int hata = posix_spawnp(&pid_, "node", &eylemler, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&eylemler);
     close(boru[1]);
+    close(giris[0]);
+    stdin_ = giris[1];
     if (hata != 0) {
       close(boru[0]);
       throw std::runtime_error("node başlatılamadı");
@@ -79,6 +86,8 @@ class OrnekSunucu {
   std::string ca_dosyasi() const { return (klasor_.yol() / "ca.pem").string(); }
 
   void durdur() {
+    if (stdin_ >= 0) close(stdin_);
+    stdin_ = -1;
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     int durum = 0;
@@ -89,6 +98,7 @@ class OrnekSunucu {
  private:
   GeciciKlasor klasor_;
   pid_t pid_ = -1;
+  int stdin_ = -1;
   int port_ = 0;
   int tls_port_ = 0;
 };

@@ -48,6 +48,7 @@ class VekilOrtami {
   }
 
   Uygulama& uyg() { return *uyg_; }
+  std::shared_ptr<Uygulama> paylasilan() { return uyg_; }
   Veritabani& vt() { return *uyg_->veritabani; }
   MuhurOrtami& muhur() { return muhur_; }
   const std::filesystem::path& klasor() const { return klasor_.yol(); }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ortak/ornek_sunucu.h"
+#include "ortak/ortam_degiskeni.h"
 
 namespace velmora {
 namespace {
@@ -214,6 +215,26 @@ TEST_F(IstemciTest, BaglantilarHavuzdanYenidenKullanilir) {
   auto ist = istemci();
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(get(*ist, sunucu_->adres() + "/api/ping"));
   EXPECT_EQ(ist->acilan_baglanti(), 1u);
+}
+
+TEST_F(IstemciTest, VekilDegiskenleriUygulanir) {
+  // The sample server stands in for a proxy: it answers the absolute URL.
+  const std::string kapali =
+      "http://127.0.0.1:" + std::to_string(test::kapali_port()) + "/test/yanki";
+  test::OrtamDegiskeni kucuk("http_proxy", "");
+  test::OrtamDegiskeni buyuk("HTTP_PROXY", sunucu_->adres());
+  {
+    test::OrtamDegiskeni haric("NO_PROXY", "");
+    test::OrtamDegiskeni haric2("no_proxy", "");
+    auto ist = istemci();
+    auto s = get(*ist, kapali);
+    ASSERT_TRUE(s) << s.hata().mesaj;
+    EXPECT_EQ(yanki(s.deger())["yol"], kapali);
+  }
+  test::OrtamDegiskeni haric("NO_PROXY", "127.0.0.1");
+  test::OrtamDegiskeni haric2("no_proxy", "127.0.0.1");
+  auto ist = istemci();
+  EXPECT_FALSE(get(*ist, kapali));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // README's run command. Node's built-in modules only.
 //
 //   node sunucu.js [--port N] [--test] [--tls-anahtar K --tls-sertifika S]
+//                  [--ebeveyn-stdin]   (exit when stdin closes)
 //
 // Listens on 127.0.0.1 (port 0: any free port) and prints "port=N" (and
 // "tls=N" for the HTTPS listener, HTTP/2 with HTTP/1.1 fallback), then
@@ -325,7 +326,9 @@ function dinle(sunucu) {
   if (TLS_ANAHTAR && TLS_SERTIFIKA) {
     const guvenli = http2.createSecureServer({
       key: fs.readFileSync(TLS_ANAHTAR), cert: fs.readFileSync(TLS_SERTIFIKA), allowHTTP1: true,
-      settings: { maxConcurrentStreams: 1000 },
+      // Hundreds of streams at once under a slow test run: node would
+      // otherwise refuse new streams once the session holds 10 MB.
+      settings: { maxConcurrentStreams: 1000 }, maxSessionMemory: 256,
     }, isle);
     guvenli.tls = true;
     guvenli.on('secureConnection', () => { baglantilar++; });
@@ -333,6 +336,13 @@ function dinle(sunucu) {
   }
   console.log('hazir');
 })();
+
+// Under a test the parent holds our stdin: when it goes away, so do we.
+if (args.includes('--ebeveyn-stdin')) {
+  process.stdin.on('end', () => process.exit(0));
+  process.stdin.on('error', () => process.exit(0));
+  process.stdin.resume();
+}
 
 process.on('SIGTERM', () => process.exit(0));
 process.on('SIGINT', () => process.exit(0));

@@ -1,0 +1,179 @@
+// Response cache: a sealed (session) write+read against a plain (shared) one,
+// and a write into a full shared partition against a nearly empty one.
+#include "depo/onbellek.h"
+
+#include <benchmark/benchmark.h>
+#include <sodium.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "depo/muhur.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A database and a sealing key in a fresh temp folder, removed afterwards.
+class Ortam {
+ public:
+  Ortam() {
+    std::string sablon = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
+    klasor_ = ::mkdtemp(sablon.data());
+    ::setenv("XDG_CONFIG_HOME", (klasor_ / "yapilandirma").c_str(), 1);
+    auto v = Veritabani::ac(klasor_ / "velmora.db");
+    if (v) vt_ = std::move(v).deger();
+  }
+  ~Ortam() {
+    vt_.reset();
+    std::error_code ec;
+    fs::remove_all(klasor_, ec);
+  }
+  Ortam(const Ortam&) = delete;
+  Ortam& operator=(const Ortam&) = delete;
+
+  Veritabani* vt() { return vt_.get(); }
+
+ private:
+  fs::path klasor_;
+  std::unique_ptr<Veritabani> vt_;
+};
+
+std::string rastgele(std::size_t n) {
+  if (sodium_init() < 0) return std::string(n, 'x');
+  std::string s(n, '\0');
+  randombytes_buf(s.data(), s.size());
+  return s;
+}
+
+// Two different bodies written in turn: SQLite skips rewriting pages whose
+// content did not change, which would flatter a plain write of the same bytes.
+struct Govdeler {
+  explicit Govdeler(std::int64_t boyut)
+      : a(rastgele(static_cast<std::size_t>(boyut))),
+        b(rastgele(static_cast<std::size_t>(boyut))) {}
+  const std::string& sira(std::int64_t n) const { return n % 2 == 0 ? a : b; }
+  std::string a, b;
+};
+
+void yaz_oku(benchmark::State& state, bool ortak) {
+  Ortam o;
+  if (o.vt() == nullptr) {
+    state.SkipWithError("veritabanı açılamadı");
+    return;
+  }
+  const Govdeler govdeler(state.range(0));
+  OnbellekKaydi k;
+  k.tur = "application/json";
+  for (auto _ : state) {
+    k.govde = govdeler.sira(++k.zaman);
+    onbellege_yaz(*o.vt(), "/api/veri?sayfa=1", ortak, k);
+    auto okunan = onbellekten_oku(*o.vt(), "/api/veri?sayfa=1");
+    if (!okunan || okunan->govde != k.govde) {
+      state.SkipWithError("okunamadı");
+      break;
+    }
+    benchmark::DoNotOptimize(okunan);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_MuhurluYazOku(benchmark::State& state) {
+  yaz_oku(state, false);
+}
+void BM_DuzYazOku(benchmark::State& state) {
+  yaz_oku(state, true);
+}
+
+// The sealing alone (seal and open), to tell its share from the database's.
+void BM_MuhurleAc(benchmark::State& state) {
+  Ortam o;
+  const std::string govde = rastgele(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    auto zarf = zarfla(govde);
+    auto duz = zarf ? zarfi_ac(*zarf) : std::nullopt;
+    if (!duz) {
+      state.SkipWithError("mühürlenemedi");
+      break;
+    }
+    benchmark::DoNotOptimize(duz);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// Fills the shared partition with `satir` rows of 1 KiB, in one transaction.
+void doldur(Veritabani& vt, int satir) {
+  OnbellekKaydi k;
+  k.tur = "text/javascript";
+  k.govde = rastgele(1024);
+  vt.kilitle([](sqlite3* db) { sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr); });
+  for (int i = 0; i < satir; ++i) {
+    k.zaman = i;
+    onbellege_yaz(vt, "/assets/" + std::to_string(i) + ".js", true, k);
+  }
+  vt.kilitle([](sqlite3* db) { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); });
+}
+
+// A write into a shared partition holding range(1) rows. The same key is
+// rewritten as the newest each time, so the row count stays and the only
+// difference between the sizes is the partition the trim has to walk.
+void BM_DoluParcayaYaz(benchmark::State& state) {
+  Ortam o;
+  if (o.vt() == nullptr) {
+    state.SkipWithError("veritabanı açılamadı");
+    return;
+  }
+  const auto satir = static_cast<int>(state.range(1));
+  doldur(*o.vt(), satir);
+  const Govdeler govdeler(state.range(0));
+  OnbellekKaydi k;
+  k.tur = "text/javascript";
+  k.zaman = satir;
+  for (auto _ : state) {
+    k.govde = govdeler.sira(++k.zaman);
+    onbellege_yaz(*o.vt(), "/assets/0.js", true, k);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// A full shared partition (4000 rows) and a new key each time, so the trim
+// also deletes the oldest row.
+void BM_DoluParcayaYeniAnahtar(benchmark::State& state) {
+  Ortam o;
+  if (o.vt() == nullptr) {
+    state.SkipWithError("veritabanı açılamadı");
+    return;
+  }
+  doldur(*o.vt(), 4000);
+  const Govdeler govdeler(state.range(0));
+  OnbellekKaydi k;
+  k.tur = "text/javascript";
+  k.zaman = 4000;
+  for (auto _ : state) {
+    k.govde = govdeler.sira(++k.zaman);
+    onbellege_yaz(*o.vt(), "/assets/" + std::to_string(k.zaman) + ".js", true, k);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void boyutlar(benchmark::internal::Benchmark* b) {
+  for (const std::int64_t boyut : {1 << 10, 100 << 10, 8 << 20}) b->Arg(boyut);
+}
+
+void boyut_ve_satir(benchmark::internal::Benchmark* b) {
+  for (const std::int64_t boyut : {1 << 10, 100 << 10, 8 << 20}) {
+    for (const std::int64_t satir : {100, 4000}) b->Args({boyut, satir});
+  }
+}
+
+BENCHMARK(BM_MuhurluYazOku)->Apply(boyutlar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MuhurleAc)->Apply(boyutlar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DuzYazOku)->Apply(boyutlar)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoluParcayaYaz)->Apply(boyut_ve_satir)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DoluParcayaYeniAnahtar)->Apply(boyutlar)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velmora

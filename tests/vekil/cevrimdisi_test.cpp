@@ -1,0 +1,280 @@
+#include "vekil/cevrimdisi.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "depo/onbellek.h"
+#include "ortak/ornek_sunucu.h"
+#include "ortak/vekil_ortami.h"
+
+namespace velmora {
+namespace {
+
+const std::vector<Baslik> DUZ_METIN = {{"content-type", "text/plain"},
+                                       {"cache-control", "no-store"}};
+const std::vector<Baslik> DUZ_METIN_UTF8 = {{"content-type", "text/plain; charset=utf-8"},
+                                            {"cache-control", "no-store"}};
+const std::string JSON_HATASI =
+    "{\"cevrimdisi\":true,\"error\":\"İnternet yok; bu veri bu bilgisayarda daha önce açılmadı.\"}";
+const std::string SAYFA_METNI =
+    "Bu sayfa bu bilgisayarda daha önce açılmadığı için gösterilemiyor. Kasa ve panel internetsiz "
+    "çalışır: "
+    "<a href=\"/market\">Market kasası</a> · <a href=\"/kiosk\">Kafe kasası</a> · <a "
+    "href=\"/dashboard\">Panel</a>";
+
+std::vector<std::string> satirlar(const std::string& s) {
+  std::vector<std::string> v;
+  std::istringstream g(s);
+  for (std::string satir; std::getline(g, satir);) v.push_back(satir);
+  return v;
+}
+
+TEST(BilgiSayfasi, SablonSatirlariVeYerTutucular) {
+  auto y = bilgi_sayfasi("Başlık <b>", "Metin", "<p>ek</p>");
+  EXPECT_EQ(y.durum, 503);
+  EXPECT_EQ(y.basliklar, (std::vector<Baslik>{{"content-type", "text/html; charset=utf-8"},
+                                              {"cache-control", "no-store"}}));
+  const auto s = satirlar(y.govde);
+  ASSERT_EQ(s.size(), 38u);
+  EXPECT_EQ(y.govde.back(), '\n');
+  EXPECT_EQ(s[0], "<!doctype html>");
+  EXPECT_EQ(s[1], "<html lang=\"tr\">");
+  EXPECT_EQ(s[7],
+            "  :root { --zemin: #f6f7f9; --kart: #fff; --yazi: #111827; --soluk: #6b7280; --vurgu: "
+            "#2563eb; "
+            "--cizgi: #e5e7eb; }");
+  EXPECT_EQ(
+      s[9],
+      "    :root { --zemin: #0b0d12; --kart: #151922; --yazi: #f3f4f6; --soluk: #9ca3af; --vurgu: "
+      "#60a5fa; --cizgi: #262b36; }");
+  EXPECT_EQ(
+      s[13],
+      "    background: var(--zemin); color: var(--yazi); font: 15px/1.55 system-ui, \"Segoe UI\", "
+      "sans-serif; }");
+  EXPECT_EQ(s[27], "  <p class=\"marka\">VELMORA</p>");
+  EXPECT_EQ(s[28], "  <h1>Başlık <b></h1>");
+  EXPECT_EQ(s[29], "  <p>Metin</p>");
+  EXPECT_EQ(s[30], "  <button onclick=\"location.reload()\">Tekrar dene</button>");
+  EXPECT_EQ(s[31], "  <p>ek</p>");
+  EXPECT_EQ(s[33], "<script>");
+  EXPECT_NE(s[34].find("\"online\""), std::string::npos);
+  EXPECT_NE(s[34].find("30000"), std::string::npos);
+  EXPECT_EQ(s[37], "</html>");
+}
+
+TEST(BilgiSayfasi, DegerYerTutucuYaratamaz) {
+  const auto s = satirlar(bilgi_sayfasi("{{METIN}}", "metin", "{{{EK}}").govde);
+  EXPECT_EQ(s[28], "  <h1>{ {METIN}}</h1>");
+  EXPECT_EQ(s[29], "  <p>metin</p>");
+  EXPECT_EQ(s[31], "  { { {EK}}");
+}
+
+// Offline: the server's address is a closed port.
+class CevrimdisiTest : public ::testing::Test {
+ protected:
+  test::VekilOrtami ortam_{"http://127.0.0.1:" + std::to_string(test::kapali_port())};
+  void sakla(const std::string& anahtar, const std::string& tur, bool ortak = false) {
+    onbellege_yaz(ortam_.vt(), anahtar, ortak,
+                  OnbellekKaydi{tur, "kopya " + anahtar, 1700000000123, 200});
+  }
+};
+
+TEST_F(CevrimdisiTest, SinifBasinaCevrimdisiYanitlar) {
+  sakla("/_next/static/a.js", "application/javascript", true);
+  sakla("/market", "text/html; charset=utf-8");
+  sakla("/api/urun", "application/json; charset=utf-8");
+  sakla("/api/taze", "application/json");
+  sakla("/api/ping", "application/json");
+  sakla("/logo.png", "image/png");
+
+  const std::vector<Baslik> SAYFA = {{"accept", "text/html"}};
+  const std::vector<Baslik> TAZE = {{"cache-control", "no-cache"}};
+  const std::vector<Baslik> RSC = {{"rsc", "1"}};
+  struct Durum {
+    const char* ad;
+    std::string yontem, yol;
+    std::vector<Baslik> basliklar;
+    std::uint16_t durum;
+    std::vector<Baslik> yanit_basliklari;
+    std::string govde;
+  };
+  const auto kopya = [](const std::string& tur) {
+    return std::vector<Baslik>{{"content-type", tur}, {"cache-control", "no-store"}};
+  };
+  const std::vector<Durum> durumlar = {
+      {"statik kopya",
+       "GET",
+       "/_next/static/a.js",
+       {},
+       200,
+       kopya("application/javascript"),
+       "kopya /_next/static/a.js"},
+      {"statik yok", "GET", "/_next/static/b.js", {}, 503, DUZ_METIN, "internet yok"},
+      {"sayfa kopya", "GET", "/market", SAYFA, 200, kopya("text/html; charset=utf-8"),
+       "kopya /market"},
+      {"api kopya",
+       "GET",
+       "/api/urun",
+       {},
+       200,
+       {{"content-type", "application/json; charset=utf-8"},
+        {"cache-control", "no-store"},
+        {"x-velmora-onbellek", "2023-11-14T22:13:20.123Z"}},
+       "kopya /api/urun"},
+      {"api yok",
+       "GET",
+       "/api/siparis",
+       {},
+       503,
+       {{"content-type", "application/json"}, {"cache-control", "no-store"}},
+       JSON_HATASI},
+      {"api saklanmaz onek", "GET", "/api/ping", {}, 503, DUZ_METIN_UTF8, "internet yok"},
+      {"api taze kopya varken", "GET", "/api/taze", TAZE, 503, DUZ_METIN_UTF8, "internet yok"},
+      {"diger kopya", "GET", "/logo.png", {}, 200, kopya("image/png"), "kopya /logo.png"},
+      {"diger yok", "GET", "/yok.png", {}, 503, DUZ_METIN, "internet yok"},
+      {"rsc sayfa kopyasi varken", "GET", "/market", RSC, 503, DUZ_METIN_UTF8, "internet yok"},
+      {"post", "POST", "/api/siparis", {}, 503, DUZ_METIN_UTF8, "internet yok"},
+      {"head", "HEAD", "/market", {}, 503, DUZ_METIN_UTF8, "internet yok"},
+  };
+  for (const auto& d : durumlar) {
+    ortam_.uyg().cevrimici.store(true);
+    auto y = ortam_.iste(Istek{d.yontem, "velmora://localhost" + d.yol, d.basliklar, {}});
+    EXPECT_EQ(y.durum, d.durum) << d.ad;
+    EXPECT_EQ(y.basliklar, d.yanit_basliklari) << d.ad;
+    EXPECT_EQ(y.govde, d.govde) << d.ad;
+    // A stored static asset is served before the network is tried.
+    if (std::string(d.ad) != "statik kopya") {
+      EXPECT_FALSE(ortam_.uyg().cevrimici.load()) << d.ad;
+    }
+  }
+}
+
+TEST_F(CevrimdisiTest, SayfaPanoyaYonlenirYaDaBilgiSayfasiAlir) {
+  const Yanit bilgi = bilgi_sayfasi("Bu sayfa internetsiz açılamıyor", SAYFA_METNI, "");
+  EXPECT_EQ(bilgi.govde.find("{{"), std::string::npos);
+
+  // Without a stored dashboard: the offline page.
+  for (const char* yol : {"/", "/login", "/dashboard"}) {
+    auto y = ortam_.sayfa(yol);
+    EXPECT_EQ(y.durum, 503) << yol;
+    EXPECT_EQ(y.basliklar, bilgi.basliklar) << yol;
+    EXPECT_EQ(y.govde, bilgi.govde) << yol;
+  }
+
+  sakla("/dashboard", "text/html");
+  sakla("/market", "text/html");
+  for (const char* yol : {"/", "/login", "/login?geri=/x", "/dashboard?x=1", "/dashboardlar"}) {
+    auto y = ortam_.sayfa(yol);
+    EXPECT_EQ(y.durum, 302) << yol;
+    EXPECT_EQ(y.basliklar, (std::vector<Baslik>{{"location", "/dashboard"}})) << yol;
+    EXPECT_TRUE(y.govde.empty()) << yol;
+  }
+  EXPECT_EQ(ortam_.sayfa("/dashboard").govde, "kopya /dashboard");
+  for (const char* yol : {"/market?masa=3", "/kiosk", "/logins"}) {
+    auto y = ortam_.sayfa(yol);
+    EXPECT_EQ(y.durum, 503) << yol;
+    EXPECT_EQ(y.govde, bilgi.govde) << yol;
+  }
+}
+
+// Online: what the store decision keeps.
+class SaklamaTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sunucu_ = new test::OrnekSunucu(); }
+  static void TearDownTestSuite() {
+    delete sunucu_;
+    sunucu_ = nullptr;
+  }
+  static test::OrnekSunucu* sunucu_;
+  test::VekilOrtami ortam_{sunucu_->adres()};
+};
+test::OrnekSunucu* SaklamaTest::sunucu_ = nullptr;
+
+TEST_F(SaklamaTest, SinifDurumVeTureGoreSaklanir) {
+  const std::vector<Baslik> SAYFA = {{"accept", "text/html"}};
+  struct Durum {
+    const char* ad;
+    std::string yontem, yol;
+    std::vector<Baslik> basliklar;
+    bool saklanir;
+  };
+  const std::vector<Durum> durumlar = {
+      {"sayfa html", "GET", "/test/yanit?tur=text/html;%20charset=utf-8&govde=a", SAYFA, true},
+      {"sayfa buyuk harf tur", "GET", "/test/yanit?tur=Text/HTML&govde=a", SAYFA, false},
+      {"sayfa json", "GET", "/test/yanit?tur=application/json&govde=a", SAYFA, false},
+      {"sayfa 201", "GET", "/test/yanit?durum=201&tur=text/html&govde=a", SAYFA, false},
+      {"sayfa 304", "GET", "/test/yanit?durum=304&tur=text/html", SAYFA, false},
+      {"sayfa 500", "GET", "/test/yanit?durum=500&tur=text/html&govde=a", SAYFA, false},
+      {"api json", "GET", "/api/urunler", {}, false},  // 401 without a session
+      {"api json 200", "GET", "/api/x?tur=1", {}, false},
+      {"diger turu ne olursa", "GET", "/test/yanit?tur=image/png&govde=a", {}, true},
+      {"diger tursuz", "GET", "/test/yanit?govde=a", {}, true},
+      {"rsc", "GET", "/test/yanit?tur=text/x-component&govde=a&r=1", {{"rsc", "1"}}, false},
+      {"post", "POST", "/test/yanit?tur=text/html&govde=a&p=1", SAYFA, false},
+      {"govde yarida kesildi", "GET", "/test/kes?boy=2000", SAYFA, false},
+  };
+  for (const auto& d : durumlar) {
+    ortam_.iste(Istek{d.yontem, "velmora://localhost" + d.yol, d.basliklar, {}});
+    EXPECT_EQ(onbellekten_oku(ortam_.vt(), d.yol).has_value(), d.saklanir) << d.ad;
+  }
+  auto diger = onbellekten_oku(ortam_.vt(), "/test/yanit?govde=a");
+  ASSERT_TRUE(diger);
+  EXPECT_EQ(diger->tur, "application/octet-stream");
+}
+
+TEST_F(SaklamaTest, ApiYalnizUygunVeJsonIseSaklanir) {
+  // /api/ under the sample server needs a session.
+  ortam_.iste(Istek{"POST", "velmora://localhost/login", {}, "kullanici=x"});
+  for (const char* yol : {"/api/urunler", "/api/siparisler"}) {
+    EXPECT_EQ(ortam_.get(yol).durum, 200);
+    EXPECT_TRUE(onbellekten_oku(ortam_.vt(), yol)) << yol;
+  }
+  ortam_.get("/api/siparisler?taze=1", {{"pragma", "no-cache"}});
+  EXPECT_TRUE(onbellekten_oku(ortam_.vt(), "/api/siparisler?taze=1"));
+  for (const char* yol : {"/api/ping", "/api/auth/ben"}) {
+    EXPECT_EQ(ortam_.get(yol).durum, 200);
+    EXPECT_FALSE(onbellekten_oku(ortam_.vt(), yol)) << yol;
+  }
+  EXPECT_EQ(ortam_.get("/api/yok").durum, 404);
+  EXPECT_FALSE(onbellekten_oku(ortam_.vt(), "/api/yok"));
+}
+
+TEST_F(SaklamaTest, SekizMiBSiniri) {
+  const std::string tam = "/test/yanit?tur=text/html&boy=8388608";
+  const std::string fazla = "/test/yanit?tur=text/html&boy=8388609";
+  EXPECT_EQ(ortam_.sayfa(tam).govde.size(), 8388608u);
+  EXPECT_EQ(ortam_.sayfa(fazla).govde.size(), 8388609u);
+  auto k = onbellekten_oku(ortam_.vt(), tam);
+  ASSERT_TRUE(k);
+  EXPECT_EQ(k->govde.size(), 8388608u);
+  EXPECT_FALSE(onbellekten_oku(ortam_.vt(), fazla));
+}
+
+TEST_F(SaklamaTest, CevrimiciSaklananCevrimdisiGeriGelir) {
+  ortam_.iste(Istek{"POST", "velmora://localhost/login", {}, "kullanici=x"});
+  const auto market = ortam_.sayfa("/market");
+  const auto urunler = ortam_.get("/api/urunler");
+  ASSERT_EQ(market.durum, 200);
+  ASSERT_EQ(urunler.durum, 200);
+
+  // The same rows in a proxy whose server cannot be reached. Read before
+  // the second environment points the sealing at its own key.
+  auto market_k = onbellekten_oku(ortam_.vt(), "/market");
+  auto urunler_k = onbellekten_oku(ortam_.vt(), "/api/urunler");
+  ASSERT_TRUE(market_k);
+  ASSERT_TRUE(urunler_k);
+  test::VekilOrtami kapali("http://127.0.0.1:" + std::to_string(test::kapali_port()));
+  onbellege_yaz(kapali.vt(), "/market", false, *market_k);
+  onbellege_yaz(kapali.vt(), "/api/urunler", false, *urunler_k);
+  auto m = kapali.sayfa("/market");
+  EXPECT_EQ(m.durum, 200);
+  EXPECT_EQ(m.govde, market.govde);
+  EXPECT_FALSE(test::baslik_degeri(m, "x-velmora-onbellek"));
+  auto u = kapali.get("/api/urunler");
+  EXPECT_EQ(u.govde, urunler.govde);
+  EXPECT_TRUE(test::baslik_degeri(u, "x-velmora-onbellek"));
+}
+
+}  // namespace
+}  // namespace velmora

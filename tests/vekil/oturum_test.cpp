@@ -1,0 +1,293 @@
+#include "vekil/oturum.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "depo/ayar.h"
+#include "depo/muhur.h"
+#include "depo/onbellek.h"
+#include "kabuk/bos_kabuk.h"
+#include "lib/gunluk.h"
+#include "lib/kurulum.h"
+#include "ortak/ornek_sunucu.h"
+#include "ortak/ortam_degiskeni.h"
+#include "ortak/vekil_ortami.h"
+
+namespace velmora {
+namespace {
+
+using test::baslik_degeri;
+using test::baslik_degerleri;
+
+constexpr int YIL = 2026;
+
+class OturumTest : public ::testing::Test {
+ protected:
+  // The ordinary client is never used here: nothing is forwarded.
+  test::VekilOrtami ortam_{"http://127.0.0.1:9"};
+
+  void oturumu_kur(const std::string& deger) {
+    ASSERT_EQ(oturum_yakala(ortam_.uyg(), "is_takibi_session=" + deger + "; Path=/", YIL),
+              std::nullopt);
+    ASSERT_EQ(ortam_.oturum(), deger);
+  }
+  std::optional<std::string> saklanan() {
+    auto m = ayar_oku(ortam_.vt(), "oturum");
+    if (!m) return std::nullopt;
+    return metin_coz(*m);
+  }
+  void sayfa_sakla(const std::string& anahtar, bool ortak) {
+    onbellege_yaz(ortam_.vt(), anahtar, ortak, OnbellekKaydi{"text/html", "<p>" + anahtar, 1, 200});
+  }
+};
+
+TEST_F(OturumTest, SiradanCerezlerYerelIcinYazilir) {
+  struct Durum {
+    std::string girdi;
+    std::optional<std::string> cikti;
+  };
+  const std::vector<Durum> durumlar = {
+      {"a=1; Domain=ornek.test; Secure; Path=/", "a=1; Path=/"},
+      {"a=1;path=/ ;  HttpOnly", "a=1; path=/; HttpOnly"},
+      {"a=1; DOMAIN=x; secure=1; SameSite=Lax; Max-Age=60", "a=1; SameSite=Lax; Max-Age=60"},
+      {"a=; Max-Age=0; Path=/", "a=; Max-Age=0; Path=/"},
+      {"  tema = koyu ; Expires=Thu, 01 Jan 1970 00:00:00 GMT",
+       "tema = koyu; Expires=Thu, 01 Jan 1970 00:00:00 GMT"},
+      {"Is_Takibi_Session=x; Path=/",
+       "Is_Takibi_Session=x; Path=/"},  // the session's name is exact
+      {"a", std::nullopt},
+      {"=1; Path=/", std::nullopt},
+      {" =1", std::nullopt},
+      {"a=\xC3\xA7", std::nullopt},
+      {"a=1; b=\x01", std::nullopt},
+  };
+  for (const auto& d : durumlar)
+    EXPECT_EQ(oturum_yakala(ortam_.uyg(), d.girdi, YIL), d.cikti) << d.girdi;
+  EXPECT_EQ(ortam_.uyg().oturum_nesli.load(), 0u);
+}
+
+TEST_F(OturumTest, OturumCereziAyarlanirVeSilinir) {
+  struct Durum {
+    const char* ad;
+    std::optional<std::string> once;  // session before
+    std::string cerez;
+    std::string sonra;  // session after ("" signed out)
+    bool degisti;
+  };
+  const std::vector<Durum> durumlar = {
+      {"yeni deger", std::nullopt, "is_takibi_session=abc; Path=/; HttpOnly", "abc", true},
+      {"bosluklar kirpilir", std::nullopt, " is_takibi_session = abc ;Path=/", "abc", true},
+      {"ayni deger", "abc", "is_takibi_session=abc; Path=/", "abc", false},
+      {"baska deger", "abc", "is_takibi_session=xyz", "xyz", true},
+      {"bos ve max-age 0", "abc", "is_takibi_session=; Max-Age=0", "", true},
+      {"max-age -1", "abc", "is_takibi_session=abc; Max-Age=-1", "", true},
+      {"max-age +0", "abc", "is_takibi_session=abc; max-age=+0", "", true},
+      {"max-age sayi degil", std::nullopt, "is_takibi_session=abc; Max-Age=yarin", "abc", true},
+      {"max-age tasar", std::nullopt, "is_takibi_session=abc; Max-Age=-99999999999999999999", "abc",
+       true},
+      {"expires 1970", "abc", "is_takibi_session=abc; Expires=Thu, 01 Jan 1970 00:00:00 GMT", "",
+       true},
+      {"expires bu yil", std::nullopt,
+       "is_takibi_session=abc; expires=Mon, 05 Jan 2026 00:00:00 GMT", "abc", true},
+      {"expires gelecek", std::nullopt,
+       "is_takibi_session=abc; Expires=Fri, 01 Jan 2027 00:00:00 GMT", "abc", true},
+      {"oturum yokken silme", std::nullopt, "is_takibi_session=; Path=/", "", false},
+  };
+  for (const auto& d : durumlar) {
+    test::VekilOrtami ortam("http://127.0.0.1:9");
+    if (d.once) {
+      ASSERT_EQ(oturum_yakala(ortam.uyg(), "is_takibi_session=" + *d.once, YIL), std::nullopt);
+    }
+    onbellege_yaz(ortam.vt(), "/market", false, OnbellekKaydi{"text/html", "m", 1, 200});
+    onbellege_yaz(ortam.vt(), "/_next/static/a.js", true,
+                  OnbellekKaydi{"text/javascript", "a", 1, 200});
+    const auto nesil = ortam.uyg().oturum_nesli.load();
+
+    EXPECT_EQ(oturum_yakala(ortam.uyg(), d.cerez, YIL), std::nullopt) << d.ad;
+
+    EXPECT_EQ(ortam.oturum().value_or(""), d.sonra) << d.ad;
+    EXPECT_EQ(ortam.uyg().oturum_nesli.load(), nesil + (d.degisti ? 1 : 0)) << d.ad;
+    EXPECT_EQ(onbellekten_oku(ortam.vt(), "/market").has_value(), !d.degisti) << d.ad;
+    EXPECT_TRUE(onbellekten_oku(ortam.vt(), "/_next/static/a.js")) << d.ad;
+    auto satir = ayar_oku(ortam.vt(), "oturum");
+    if (d.sonra.empty()) {
+      EXPECT_FALSE(satir) << d.ad;
+    } else {
+      ASSERT_TRUE(satir) << d.ad;
+      EXPECT_EQ(satir->find(d.sonra), std::string::npos) << d.ad;  // never in clear
+      EXPECT_EQ(metin_coz(*satir), d.sonra) << d.ad;
+    }
+  }
+}
+
+TEST_F(OturumTest, CerezBasligiSunucuIcinKurulur) {
+  struct Durum {
+    std::vector<Baslik> basliklar;
+    std::optional<std::string> oturum;
+    std::optional<std::string> beklenen;
+  };
+  const std::vector<Durum> durumlar = {
+      {{{"cookie", "tema=koyu; is_takibi_session=bayat; bozuk"}},
+       "taze",
+       "tema=koyu; is_takibi_session=taze"},
+      {{{"cookie", "tema=koyu; is_takibi_session=bayat; bozuk"}}, std::nullopt, "tema=koyu"},
+      {{{"cookie", " a=1 ;b=2;;c"}}, std::nullopt, "a=1; b=2"},
+      {{}, std::nullopt, std::nullopt},
+      {{{"cookie", "bozuk"}}, std::nullopt, std::nullopt},
+      {{}, "taze", "is_takibi_session=taze"},
+      {{{"cookie", "a=\xC3\xA7"}}, "taze", "is_takibi_session=taze"},
+      {{{"cookie", "a=1"}, {"cookie", "b=2"}}, std::nullopt, "a=1"},
+  };
+  for (const auto& d : durumlar) {
+    {
+      std::lock_guard<std::mutex> k(ortam_.uyg().oturum_mu);
+      ortam_.uyg().oturum = d.oturum;
+    }
+    EXPECT_EQ(cerez_basligi(ortam_.uyg(), d.basliklar), d.beklenen);
+  }
+}
+
+TEST_F(OturumTest, MuhurlenemeyenYeniOturumEskiSatiriSiler) {
+  oturumu_kur("onceki-kullanici");
+  ASSERT_EQ(saklanan(), "onceki-kullanici");
+  const auto nesil = ortam_.uyg().oturum_nesli.load();
+  const auto dosya = ortam_.klasor() / "klasor-degil";
+  test::dosya_yaz(dosya, "x");
+  ortam_.muhur().yapilandirmayi_degistir(dosya);
+
+  EXPECT_EQ(oturum_yakala(ortam_.uyg(), "is_takibi_session=yeni-kullanici; Path=/", YIL),
+            std::nullopt);
+
+  EXPECT_EQ(ortam_.oturum(), "yeni-kullanici");
+  EXPECT_EQ(ortam_.uyg().oturum_nesli.load(), nesil + 1);
+  EXPECT_FALSE(ayar_oku(ortam_.vt(), "oturum"));
+  EXPECT_EQ(ortam_.gunluk(),
+            std::vector<std::string>{"oturum şifrelenemedi; yalnız bellekte tutuluyor"});
+  EXPECT_EQ(cerez_basligi(ortam_.uyg(), {}), "is_takibi_session=yeni-kullanici");
+}
+
+TEST_F(OturumTest, GeriYuklemeBozukSatiriSessizceYokSayar) {
+  EXPECT_EQ(oturum_geri_yukle(ortam_.vt()), std::nullopt);
+  ayar_yaz(ortam_.vt(), "oturum", "base64 değil");
+  EXPECT_EQ(oturum_geri_yukle(ortam_.vt()), std::nullopt);
+  EXPECT_EQ(ayar_oku(ortam_.vt(), "oturum"), "base64 değil");  // left as it was
+  ayar_yaz(ortam_.vt(), "oturum", *metin_sifrele("abc"));
+  EXPECT_EQ(oturum_geri_yukle(ortam_.vt()), "abc");
+}
+
+// Through the handler against the sample application.
+class OturumAkisiTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sunucu_ = new test::OrnekSunucu(); }
+  static void TearDownTestSuite() {
+    delete sunucu_;
+    sunucu_ = nullptr;
+  }
+  Yanit giris(test::VekilOrtami& o) {
+    return o.iste(Istek{"POST",
+                        "velmora://localhost/login",
+                        {{"content-type", "application/x-www-form-urlencoded"}},
+                        "kullanici=ayse&sifre=1"});
+  }
+  static test::OrnekSunucu* sunucu_;
+};
+test::OrnekSunucu* OturumAkisiTest::sunucu_ = nullptr;
+
+TEST_F(OturumAkisiTest, GirisVeCikisBolum0iTemizler) {
+  test::VekilOrtami o(sunucu_->adres());
+  auto g = giris(o);
+  EXPECT_EQ(g.durum, 302);
+  EXPECT_EQ(baslik_degeri(g, "location"), "/dashboard");
+  // Only the ordinary cookie reaches the web view, without Domain and Secure.
+  EXPECT_EQ(baslik_degerleri(g, "set-cookie"), std::vector<std::string>{"tema=acik; Path=/"});
+  ASSERT_TRUE(o.oturum());
+  EXPECT_EQ(o.uyg().oturum_nesli.load(), 1u);
+
+  EXPECT_EQ(o.sayfa("/market").durum, 200);
+  EXPECT_EQ(o.get("/api/urunler").durum, 200);
+  EXPECT_EQ(o.get("/_next/static/css/uygulama.css").durum, 200);
+  EXPECT_TRUE(onbellekten_oku(o.vt(), "/market"));
+  EXPECT_TRUE(onbellekten_oku(o.vt(), "/api/urunler"));
+
+  auto c = o.get("/logout");
+  EXPECT_EQ(c.durum, 302);
+  EXPECT_TRUE(baslik_degerleri(c, "set-cookie").empty());
+  EXPECT_EQ(o.oturum(), "");
+  EXPECT_EQ(o.uyg().oturum_nesli.load(), 2u);
+  EXPECT_FALSE(onbellekten_oku(o.vt(), "/market"));
+  EXPECT_FALSE(onbellekten_oku(o.vt(), "/api/urunler"));
+  EXPECT_TRUE(onbellekten_oku(o.vt(), "/_next/static/css/uygulama.css"));
+  EXPECT_FALSE(ayar_oku(o.vt(), "oturum"));
+  EXPECT_EQ(o.sayfa("/market").durum, 302);  // the server no longer knows us
+}
+
+TEST_F(OturumAkisiTest, OturumDegisirkenYoldakiYanitSaklanmaz) {
+  test::VekilOrtami o(sunucu_->adres());
+  // Control: the same slow page is stored when nothing changes.
+  EXPECT_EQ(o.sayfa("/test/yavas?ms=10").durum, 200);
+  EXPECT_TRUE(onbellekten_oku(o.vt(), "/test/yavas?ms=10"));
+
+  auto yavas = std::async(std::launch::async, [&] { return o.sayfa("/test/yavas?ms=600"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(giris(o).durum, 302);
+  EXPECT_EQ(yavas.get().durum, 200);
+  EXPECT_FALSE(onbellekten_oku(o.vt(), "/test/yavas?ms=600"));
+}
+
+TEST_F(OturumAkisiTest, OturumuAyarlayanYanitSaklanmaz) {
+  test::VekilOrtami o(sunucu_->adres());
+  const std::string yol =
+      "/test/yanit?tur=text/html&govde=hos%20geldin&h=set-cookie:is_takibi_session=s1;%20Path=/";
+  auto y = o.sayfa(yol);
+  EXPECT_EQ(y.durum, 200);
+  EXPECT_EQ(y.govde, "hos geldin");
+  EXPECT_EQ(o.oturum(), "s1");
+  EXPECT_FALSE(onbellekten_oku(o.vt(), yol));
+}
+
+TEST_F(OturumAkisiTest, OturumYenidenBaslatmadanSonraSurer) {
+  test::GeciciKlasor xdg;
+  test::MuhurOrtami muhur(xdg.yol());
+  test::OrtamDegiskeni veri("XDG_DATA_HOME", xdg.yol().string());
+  test::OrtamDegiskeni sunucu("VELMORA_SUNUCU", sunucu_->adres());
+  std::string deger;
+  {
+    gunluk_sifirla_test();
+    kabuk::BosKabuk kabuk;
+    auto uyg = kurulum(kabuk, "0.5.0");
+    ASSERT_TRUE(uyg) << uyg.hata().mesaj;
+    kabuk.sema_kaydet("velmora", sema_isleyicisi(kabuk));
+    auto g = kabuk.istek("velmora", Istek{"POST", "velmora://localhost/login", {}, "kullanici=ali"})
+                 .get();
+    ASSERT_EQ(g.durum, 302);
+    // The state lives for the whole process in the program; here the
+    // runtime is stopped first so that no task drops the last reference.
+    uyg.deger()->calisma->durdur();
+    std::lock_guard<std::mutex> k(uyg.deger()->oturum_mu);
+    ASSERT_TRUE(uyg.deger()->oturum);
+    deger = *uyg.deger()->oturum;
+  }
+  gunluk_sifirla_test();
+  kabuk::BosKabuk kabuk;
+  auto uyg = kurulum(kabuk, "0.5.0");
+  ASSERT_TRUE(uyg) << uyg.hata().mesaj;
+  kabuk.sema_kaydet("velmora", sema_isleyicisi(kabuk));
+  auto y = kabuk.istek("velmora", Istek{"GET", "velmora://localhost/test/yanki", {}, {}}).get();
+  ASSERT_EQ(y.durum, 200);
+  const auto j = nlohmann::json::parse(y.govde);
+  std::optional<std::string> cerez;
+  for (const auto& b : j["basliklar"]) {
+    if (b[0] == "cookie") cerez = b[1];
+  }
+  EXPECT_EQ(cerez, "is_takibi_session=" + deger);
+  auto sayfa = kabuk.istek("velmora", Istek{"GET", "velmora://localhost/dashboard", {}, {}}).get();
+  EXPECT_EQ(sayfa.durum, 200);
+  uyg.deger()->calisma->durdur();
+  gunluk_sifirla_test();
+}
+
+}  // namespace
+}  // namespace velmora
