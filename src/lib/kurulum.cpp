@@ -12,6 +12,8 @@
 #include "lib/pencere.h"
 #include "lib/sunucu.h"
 #include "lib/urun.h"
+#include "seri/barkod_betigi.h"
+#include "seri/seri_okuyucu.h"
 #include "vekil/istemci.h"
 #include "vekil/oturum.h"
 #include "vekil/sema_isleyici.h"
@@ -42,6 +44,17 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   uyg->sunucu = sunucu_sec(ortam ? std::optional<std::string_view>(ortam) : std::nullopt);
   uyg->surum = surum;
   uyg->veritabani = std::move(vt).deger();
+
+  // 5. The serial reader's handle: each scan goes into every open window.
+  // The shell outlives every reader thread (it lives as long as the process).
+  uyg->okuyucu = SeriOkuyucu::olustur(
+      [&kabuk](std::string tarama) { kabuk.betik_hepsinde(barkod_betigi(tarama)); });
+
+  // 6.1 The reader runs only from stored settings that read and validate;
+  // anything else leaves it off without a word.
+  if (auto metin = ayar_oku(*uyg->veritabani, "seri")) {
+    if (auto ayar = seri_ayar_oku(*metin); ayar && dogrula(*ayar)) uyg->okuyucu->baslat(*ayar);
+  }
 
   // 6.2 The sealed session; any failure starts signed out, silently.
   if (auto oturum = oturum_geri_yukle(*uyg->veritabani)) {

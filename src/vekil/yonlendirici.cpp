@@ -6,6 +6,7 @@
 #include "lib/metin.h"
 #include "vekil/baslik_araclari.h"
 #include "vekil/ilet.h"
+#include "vekil/masaustu.h"
 
 namespace velmora {
 
@@ -104,14 +105,8 @@ Yanit sw_js_yaniti() {
 // ---------------------------------------------------------------------------
 // The fixed local routes, compared against `yol` (query included) in this
 // order; the first match answers. A row whose method does not fit lets the
-// request go on to classification and forwarding.
-//
-// HOOK (desktop endpoints): add the rows below at their place in the order:
-//   prefix  "/__masaustu/durum" (at least 17 bytes)  any method  -> status
-//   exactly "/__masaustu/yazdir"                     POST only   -> print job
-//   exactly "/__masaustu/yazicilar"                  any method  -> printers
-//   exactly "/sw.js"                                 any method  -> 404 (here)
-//   exactly "/__masaustu/seri"                       any method  -> serial
+// request go on to classification and forwarding. The desktop endpoints
+// answer here; the update endpoints are taken before the router.
 // ---------------------------------------------------------------------------
 struct YerelRota {
   enum class Eslesme { Tam, OnEk } eslesme;
@@ -122,8 +117,12 @@ struct YerelRota {
 
 const std::vector<YerelRota>& yerel_rotalar() {
   static const std::vector<YerelRota> tablo = {
+      {YerelRota::Eslesme::OnEk, "/__masaustu/durum", nullptr, durum_ucu},
+      {YerelRota::Eslesme::Tam, "/__masaustu/yazdir", "POST", yazdir_ucu},
+      {YerelRota::Eslesme::Tam, "/__masaustu/yazicilar", nullptr, yazicilar_ucu},
       {YerelRota::Eslesme::Tam, "/sw.js", nullptr,
        [](Uygulama&, const Istek&) -> asio::awaitable<Yanit> { co_return sw_js_yaniti(); }},
+      {YerelRota::Eslesme::Tam, "/__masaustu/seri", nullptr, seri_ucu},
   };
   return tablo;
 }

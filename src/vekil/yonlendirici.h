@@ -34,10 +34,8 @@ std::string_view uri_yolu(std::string_view uri);
 // Pure: no cache lookup.
 IstekTuru siniflandir(const Istek& istek, std::string_view yol, bool& onbellege_uygun);
 
-// The fixed local routes. Nothing means the request is no local route.
-//
-// HOOK (desktop endpoints): the status, printer, print-job and serial
-// endpoints go into the table in yonlendirici.cpp, in its order.
+// The fixed local routes: the desktop endpoints and "/sw.js". Nothing means
+// the request is no local route.
 asio::awaitable<std::optional<Yanit>> yerel_rota(Uygulama& uyg, const Istek& istek,
                                                  std::string_view yol);
 

@@ -1,0 +1,10 @@
+#include "seri/seri_ayar.h"
+
+namespace velmora {
+
+// Serial ports are COM1 to COM256.
+PortKurali platform_port_kurali() {
+  return PortKurali::Com;
+}
+
+}  // namespace velmora

@@ -1,0 +1,127 @@
+#include "vekil/masaustu.h"
+
+#include <nlohmann/json.hpp>
+
+#include "depo/ayar.h"
+#include "lib/gunluk.h"
+#include "seri/portlar.h"
+#include "seri/seri_okuyucu.h"
+#include "vekil/json_yanit.h"
+#include "yazici/yazici.h"
+
+namespace velmora {
+namespace {
+
+nlohmann::json secimli(const std::optional<std::string>& s) {
+  return s ? nlohmann::json(*s) : nlohmann::json(nullptr);
+}
+
+// Ports are listed on the blocking pool; any failure there is an empty list.
+// The work is a named object, never built inside the co_await: GCC 12
+// destroys such a temporary twice.
+asio::awaitable<std::vector<SeriPort>> portlar(Uygulama& uyg) {
+  auto is = []() -> std::vector<SeriPort> {
+    try {
+      return portlari_listele();
+    } catch (...) {
+      return {};
+    }
+  };
+  try {
+    co_return co_await uyg.calisma->engelleyerek(std::move(is));
+  } catch (...) {
+    co_return std::vector<SeriPort>{};
+  }
+}
+
+asio::awaitable<Yanit> seri_durum_yaniti(Uygulama& uyg) {
+  const SeriAyar ayar = [&] {
+    if (auto metin = ayar_oku(*uyg.veritabani, "seri")) {
+      if (auto a = seri_ayar_oku(*metin)) return *a;
+    }
+    return SeriAyar{};
+  }();
+  nlohmann::json liste = nlohmann::json::array();
+  for (const auto& p : co_await portlar(uyg)) liste.push_back({{"ad", p.ad}, {"tanim", p.tanim}});
+  const SeriDurum d = uyg.okuyucu->durum();
+  co_return json_yanit(
+      200, {{"ayar", {{"hiz", ayar.hiz}, {"port", ayar.port}}},
+            {"durum",
+             {{"bagli", d.bagli},
+              {"hata", secimli(d.hata)},
+              {"son", secimli(d.son)},
+              {"sonZaman", d.sonZaman ? nlohmann::json(*d.sonZaman) : nlohmann::json(nullptr)}}},
+            {"hizlar", HIZLAR},
+            {"portlar", std::move(liste)}});
+}
+
+}  // namespace
+
+asio::awaitable<Yanit> durum_ucu(Uygulama& uyg, const Istek&) {
+  co_return json_yanit(200, {{"cevrimici", uyg.cevrimici.load()}, {"surum", uyg.surum}});
+}
+
+asio::awaitable<Yanit> seri_ucu(Uygulama& uyg, const Istek& istek) {
+  if (istek.yontem == "POST") {
+    const auto ayar = seri_ayar_oku(istek.govde);
+    if (!ayar || !dogrula(*ayar)) co_return hata_yaniti(400, "Port ya da hız geçersiz.");
+    ayar_yaz(*uyg.veritabani, "seri", seri_ayar_metni(*ayar));  // a failure is logged there
+    uyg.okuyucu->baslat(*ayar);
+  }
+  co_return co_await seri_durum_yaniti(uyg);
+}
+
+asio::awaitable<Yanit> yazicilar_ucu(Uygulama& uyg, const Istek&) {
+  auto is = []() -> std::vector<Yazici> {
+    try {
+      return yazicilari_listele();
+    } catch (...) {
+      return {};
+    }
+  };
+  std::vector<Yazici> liste;
+  try {
+    liste = co_await uyg.calisma->engelleyerek(std::move(is));
+  } catch (...) {
+    liste.clear();
+  }
+  nlohmann::json yazicilar = nlohmann::json::array();
+  for (const auto& y : liste) {
+    yazicilar.push_back({{"ad", y.ad},
+                         {"fisYazicisi", y.fisYazicisi},
+                         {"hazir", y.hazir},
+                         {"port", y.port},
+                         {"surucu", y.surucu},
+                         {"varsayilan", y.varsayilan}});
+  }
+  co_return json_yanit(200, {{"yazicilar", std::move(yazicilar)}});
+}
+
+asio::awaitable<Yanit> yazdir_ucu(Uygulama& uyg, const Istek& istek) {
+  auto fis = fis_istegini_oku(istek.govde);
+  if (!fis) co_return hata_yaniti(400, "Yazıcı ya da fiş verisi geçersiz.");
+
+  constexpr const char* YARIDA = "Yazdırma yarıda kaldı";
+  auto is = [fis = std::move(*fis)]() -> std::optional<std::string> {
+    try {
+      auto s = yazdir(fis.yazici, fis.veri);
+      if (!s) return s.hata().mesaj;
+      return std::nullopt;
+    } catch (...) {
+      return std::string(YARIDA);
+    }
+  };
+  std::optional<std::string> hata_mesaji;
+  try {
+    hata_mesaji = co_await uyg.calisma->engelleyerek(std::move(is));
+  } catch (...) {
+    hata_mesaji = YARIDA;
+  }
+  if (hata_mesaji) {
+    gunluk_yaz("yazdırılamadı: " + *hata_mesaji);
+    co_return hata_yaniti(502, *hata_mesaji);
+  }
+  co_return tamam_yaniti();
+}
+
+}  // namespace velmora
