@@ -30,8 +30,10 @@ inline std::string base64_coz(const std::string& metin) {
   return r;
 }
 
-// Runs a program without a shell; true when it exits with 0.
-inline bool calistir(std::vector<std::string> argv) {
+// Runs a program without a shell, its output silenced; true when it exits with 0.
+// (Not named calistir: tests/ortak/ozel_cupsd.h has one with another result in
+// the same namespace, and both may be linked into one test program.)
+inline bool sessizce_basarili(std::vector<std::string> argv) {
   std::vector<char*> p;
   for (auto& a : argv) p.push_back(a.data());
   p.push_back(nullptr);
@@ -50,8 +52,9 @@ inline bool calistir(std::vector<std::string> argv) {
 class Imzaci {
  public:
   Imzaci() {
-    const bool ok = calistir({"minisign", "-G", "-W", "-q", "-p", (k_.yol() / "pub").string(), "-s",
-                              (k_.yol() / "sec").string()});
+    const bool ok =
+        sessizce_basarili({"minisign", "-G", "-W", "-q", "-p", (k_.yol() / "pub").string(), "-s",
+                           (k_.yol() / "sec").string()});
     if (!ok) throw std::runtime_error("minisign -G failed");
   }
 
@@ -68,7 +71,7 @@ class Imzaci {
                                      "-m",       dosya.string(), "-x", imza.string()};
     if (!guvenilir_yorum.empty()) argv.insert(argv.end(), {"-t", guvenilir_yorum});
     if (eski) argv.push_back("-l");
-    if (!calistir(argv)) throw std::runtime_error("minisign -S failed");
+    if (!sessizce_basarili(argv)) throw std::runtime_error("minisign -S failed");
     return base64(dosya_oku(imza));
   }
 
