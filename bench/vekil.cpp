@@ -12,7 +12,7 @@
 
 #include "ortak/ornek_sunucu.h"
 #include "ortak/vekil_ortami.h"
-#include "vekil/curl_tutamak.h"
+#include "lib/curl_tutamak.h"
 
 namespace velmora {
 namespace {

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "lib/metin.h"
+
 namespace velmora {
 namespace {
 
@@ -11,24 +13,6 @@ using nlohmann::json;
 
 const char* const URL_YOK = "the `url` field was not set on the updater response";
 const char* const IMZA_YOK = "the `signature` field was not set on the updater response";
-
-// RFC 3986 unreserved characters stay; everything else is %XX.
-std::string yuzde_kodla(std::string_view s) {
-  static const char* const HEX = "0123456789ABCDEF";
-  std::string r;
-  for (unsigned char c : s) {
-    const bool serbest = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                         (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-    if (serbest) {
-      r += static_cast<char>(c);
-    } else {
-      r += '%';
-      r += HEX[c >> 4];
-      r += HEX[c & 15];
-    }
-  }
-  return r;
-}
 
 void hepsini_degistir(std::string& s, std::string_view eski, std::string_view yeni) {
   for (std::size_t i = s.find(eski); i != std::string::npos; i = s.find(eski, i + yeni.size())) {

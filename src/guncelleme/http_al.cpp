@@ -5,19 +5,11 @@
 #include <memory>
 #include <mutex>
 
+#include "lib/curl_tutamak.h"
 #include "lib/urun.h"
 
 namespace velmora {
 namespace {
-
-struct KolaySilici {
-  void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
-struct ListeSilici {
-  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
-using Kolay = std::unique_ptr<CURL, KolaySilici>;
-using Liste = std::unique_ptr<curl_slist, ListeSilici>;
 
 // If a stalled transfer moves less than a byte a second for this long, it ends.
 constexpr long DURGUN_SN = 60;
@@ -55,10 +47,11 @@ Sonuc<HttpAlCevabi> http_al(const HttpAlIstegi& istek) {
   static std::once_flag bir_kez;
   std::call_once(bir_kez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
-  Kolay h(curl_easy_init());
+  KolayTutamak h(curl_easy_init());
   if (!h) return hata(Hata::Tur::Sistem, "could not create an HTTP request");
-  Liste basliklar(curl_slist_append(nullptr, ("accept: " + istek.kabul).c_str()));
-  if (!basliklar) return hata(Hata::Tur::Sistem, "could not create an HTTP request");
+  BaslikListesi basliklar;
+  if (!basliklar.ekle(("accept: " + istek.kabul).c_str()))
+    return hata(Hata::Tur::Sistem, "could not create an HTTP request");
 
   Alici alici{{}, istek.azami_boyut};
   char hata_metni[CURL_ERROR_SIZE] = {};
@@ -66,7 +59,7 @@ Sonuc<HttpAlCevabi> http_al(const HttpAlIstegi& istek) {
   CURL* c = h.get();
   curl_easy_setopt(c, CURLOPT_URL, istek.adres.c_str());
   curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(c, CURLOPT_HTTPHEADER, basliklar.get());
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, basliklar.ham());
   curl_easy_setopt(c, CURLOPT_USERAGENT, ajan.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");

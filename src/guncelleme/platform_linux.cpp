@@ -12,6 +12,7 @@
 #include "guncelleme/dosya_degistir.h"
 #include "guncelleme/platform.h"
 #include "guncelleme/surec.h"
+#include "lib/metin.h"
 
 namespace velmora {
 namespace {
@@ -49,21 +50,7 @@ bool dpkg_kurulumu() {
 // A file URI for the default handler: the path with every byte outside the
 // unreserved set and "/" percent-encoded.
 std::string dosya_adresi(const std::filesystem::path& p) {
-  static const char* const HEX = "0123456789ABCDEF";
-  std::string r = "file://";
-  for (unsigned char c : p.string()) {
-    const bool serbest = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                         (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-                         c == '/';
-    if (serbest) {
-      r += static_cast<char>(c);
-    } else {
-      r += '%';
-      r += HEX[c >> 4];
-      r += HEX[c & 15];
-    }
-  }
-  return r;
+  return "file://" + yuzde_kodla(p.string(), "/");
 }
 
 Sonuc<void> appimage_kur(std::string_view yukleyici) {

@@ -43,6 +43,27 @@ std::string ascii_kucuk(std::string_view s) {
   return r;
 }
 
-bool baslar(std::string_view s, std::string_view on_ek) { return s.substr(0, on_ek.size()) == on_ek; }
+bool baslar(std::string_view s, std::string_view on_ek) {
+  return s.substr(0, on_ek.size()) == on_ek;
+}
+
+std::string yuzde_kodla(std::string_view s, std::string_view ayrica_serbest) {
+  static const char* const HEX = "0123456789ABCDEF";
+  std::string r;
+  r.reserve(s.size());
+  for (unsigned char c : s) {
+    const bool serbest = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                         (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                         ayrica_serbest.find(static_cast<char>(c)) != std::string_view::npos;
+    if (serbest) {
+      r += static_cast<char>(c);
+    } else {
+      r += '%';
+      r += HEX[c >> 4];
+      r += HEX[c & 15];
+    }
+  }
+  return r;
+}
 
 }  // namespace velmora

@@ -12,4 +12,8 @@ std::string ascii_kucuk(std::string_view s);
 
 bool baslar(std::string_view s, std::string_view on_ek);
 
+// Percent-encodes every byte but RFC 3986's unreserved characters and those
+// in `ayrica_serbest`, as upper-case %XX.
+std::string yuzde_kodla(std::string_view s, std::string_view ayrica_serbest = {});
+
 }  // namespace velmora

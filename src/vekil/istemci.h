@@ -22,7 +22,7 @@
 #include "lib/hata.h"
 #include "lib/http_tipleri.h"
 #include "lib/kilit.h"
-#include "vekil/curl_tutamak.h"
+#include "lib/curl_tutamak.h"
 
 namespace velmora {
 
