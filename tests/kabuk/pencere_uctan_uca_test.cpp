@@ -149,8 +149,15 @@ TEST_F(PencereUctanUca, WindowOpenIkincilPencereler) {
           "bildir('acildi', String(a !== null && b !== null));</script>");
   const std::string acilir =
       "<script>const n = new URLSearchParams(location.search).get('n');"
-      "bildir('p' + n, JSON.stringify({w: innerWidth, h: innerHeight, ua: navigator.userAgent, "
+      // A page may run before its window is mapped and sized (a slow machine,
+      // sanitizers): report the size once the window has one, or after 5 s.
+      "const t0 = Date.now();"
+      "(function olc() {"
+      "  if ((innerWidth === 0 || innerHeight === 0) && Date.now() - t0 < 5000)"
+      "    return setTimeout(olc, 20);"
+      "  bildir('p' + n, JSON.stringify({w: innerWidth, h: innerHeight, ua: navigator.userAgent, "
       "href: location.href, acan: window.opener !== null}));"
+      "})();"
       "if (n === '2') window.open('/acilir?n=3', '', 'width=500,height=400,left=120,top=70');"
       "</script>";
   for (const char* n : {"1", "2", "3"}) o.sayfa(std::string("/acilir?n=") + n, acilir);
