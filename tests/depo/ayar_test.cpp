@@ -6,24 +6,14 @@
 
 #include "lib/gunluk.h"
 #include "ortak/gecici_klasor.h"
+#include "ortak/veritabani_testi.h"
 
 namespace velmora {
 namespace {
 
-class AyarTest : public ::testing::Test {
+class AyarTest : public test::VeritabaniTesti {
  protected:
-  void SetUp() override {
-    gunluk_sifirla_test();
-    gunluk_yolunu_sabitle(klasor_.yol() / "velmora.log");
-    auto v = Veritabani::ac(klasor_.yol() / "velmora.db");
-    ASSERT_TRUE(v) << v.hata().mesaj;
-    vt_ = std::move(v).deger();
-  }
-  void TearDown() override { gunluk_sifirla_test(); }
-  std::string gunluk() { return test::dosya_oku(klasor_.yol() / "velmora.log"); }
-
-  test::GeciciKlasor klasor_;
-  std::unique_ptr<Veritabani> vt_;
+  std::string gunluk() { return gunluk_metni(); }
 };
 
 TEST_F(AyarTest, OkuYazSil) {

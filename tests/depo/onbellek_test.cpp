@@ -9,6 +9,7 @@
 #include "lib/gunluk.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/muhur_ortami.h"
+#include "ortak/veritabani_testi.h"
 
 namespace velmora {
 namespace {
@@ -33,21 +34,12 @@ OnbellekKaydi kayit(std::string govde, std::int64_t zaman, std::uint16_t durum =
   return k;
 }
 
-class OnbellekTest : public ::testing::Test {
+class OnbellekTest : public test::VeritabaniTesti {
  protected:
-  void SetUp() override {
-    gunluk_sifirla_test();
-    gunluk_yolunu_sabitle(klasor_.yol() / "velmora.log");
-    auto v = Veritabani::ac(klasor_.yol() / "velmora.db");
-    ASSERT_TRUE(v) << v.hata().mesaj;
-    vt_ = std::move(v).deger();
-  }
-  void TearDown() override { gunluk_sifirla_test(); }
-
   // Log lines without their time stamps.
   std::vector<std::string> gunluk() {
     std::vector<std::string> satirlar;
-    std::string g = test::dosya_oku(klasor_.yol() / "velmora.log");
+    std::string g = gunluk_metni();
     std::size_t bas = 0;
     while (bas < g.size()) {
       std::size_t son = g.find('\n', bas);
@@ -87,9 +79,7 @@ class OnbellekTest : public ::testing::Test {
     });
   }
 
-  test::GeciciKlasor klasor_;
   test::MuhurOrtami ortam_{klasor_.yol()};
-  std::unique_ptr<Veritabani> vt_;
 };
 
 TEST_F(OnbellekTest, GidisDonusIkiParcada) {
