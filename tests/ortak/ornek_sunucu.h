@@ -21,6 +21,10 @@
 
 extern char** environ;
 
+#include <gtest/gtest.h>
+
+#include "ortak/geri_dongu.h"
+
 namespace velmora::test {
 
 class OrnekSunucu {
@@ -103,18 +107,17 @@ class OrnekSunucu {
   int tls_port_ = 0;
 };
 
-// A loopback port that nothing listens on: bound, read and closed again.
-inline int kapali_port() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  close(s);
-  return ntohs(a.sin_port);
-}
+// One sample server shared by a whole test suite: a server per test would
+// start a node process (and, with `Tls`, make a CA) every time.
+template <class Taban = ::testing::Test, bool Tls = false>
+class OrnekSunuculu : public Taban {
+ protected:
+  static void SetUpTestSuite() { sunucu_ = new OrnekSunucu(Tls); }
+  static void TearDownTestSuite() {
+    delete sunucu_;
+    sunucu_ = nullptr;
+  }
+  static inline OrnekSunucu* sunucu_ = nullptr;
+};
 
 }  // namespace velmora::test

@@ -25,20 +25,9 @@
 
 extern char** environ;
 
-namespace velmora::test {
+#include "ortak/geri_dongu.h"
 
-// A free TCP port on 127.0.0.1 (bound once, then released).
-inline int bos_port() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  close(s);
-  return ntohs(a.sin_port);
-}
+namespace velmora::test {
 
 // Runs a program (no shell) and answers its exit code.
 inline int calistir(std::vector<std::string> argv) {
@@ -50,17 +39,6 @@ inline int calistir(std::vector<std::string> argv) {
   int st = 0;
   waitpid(pid, &st, 0);
   return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-inline bool baglanabilir(int port) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(s);
-  return ok;
 }
 
 class OzelCupsd {
@@ -141,13 +119,7 @@ class YaziciDinleyici {
  public:
   YaziciDinleyici() {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    port_ = ntohs(a.sin_port);
+    port_ = geri_donguye_bagla(fd_);
     listen(fd_, 4);
     is_ = std::thread([this] { dinle(); });
   }

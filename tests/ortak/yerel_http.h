@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "ortak/geri_dongu.h"
+
 namespace velmora::test {
 
 struct GelenIstek {
@@ -45,15 +47,8 @@ class YerelHttp {
 
   explicit YerelHttp(Isleyici isleyici) : isleyici_(std::move(isleyici)) {
     dinleyici_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    ::bind(dinleyici_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    port_ = geri_donguye_bagla(dinleyici_);
     ::listen(dinleyici_, 64);
-    socklen_t n = sizeof a;
-    ::getsockname(dinleyici_, reinterpret_cast<sockaddr*>(&a), &n);
-    port_ = ntohs(a.sin_port);
     kabul_ = std::thread([this] { kabul_dongusu(); });
   }
 

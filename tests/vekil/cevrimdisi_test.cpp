@@ -73,7 +73,7 @@ TEST(BilgiSayfasi, DegerYerTutucuYaratamaz) {
 // Offline: the server's address is a closed port.
 class CevrimdisiTest : public ::testing::Test {
  protected:
-  test::VekilOrtami ortam_{"http://127.0.0.1:" + std::to_string(test::kapali_port())};
+  test::VekilOrtami ortam_{"http://127.0.0.1:" + std::to_string(test::bos_port())};
   void sakla(const std::string& anahtar, const std::string& tur, bool ortak = false) {
     onbellege_yaz(ortam_.vt(), anahtar, ortak,
                   OnbellekKaydi{tur, "kopya " + anahtar, 1700000000123, 200});
@@ -179,17 +179,10 @@ TEST_F(CevrimdisiTest, SayfaPanoyaYonlenirYaDaBilgiSayfasiAlir) {
 }
 
 // Online: what the store decision keeps.
-class SaklamaTest : public ::testing::Test {
+class SaklamaTest : public test::OrnekSunuculu<> {
  protected:
-  static void SetUpTestSuite() { sunucu_ = new test::OrnekSunucu(); }
-  static void TearDownTestSuite() {
-    delete sunucu_;
-    sunucu_ = nullptr;
-  }
-  static test::OrnekSunucu* sunucu_;
   test::VekilOrtami ortam_{sunucu_->adres()};
 };
-test::OrnekSunucu* SaklamaTest::sunucu_ = nullptr;
 
 TEST_F(SaklamaTest, SinifDurumVeTureGoreSaklanir) {
   const std::vector<Baslik> SAYFA = {{"accept", "text/html"}};
@@ -264,7 +257,7 @@ TEST_F(SaklamaTest, CevrimiciSaklananCevrimdisiGeriGelir) {
   auto urunler_k = onbellekten_oku(ortam_.vt(), "/api/urunler");
   ASSERT_TRUE(market_k);
   ASSERT_TRUE(urunler_k);
-  test::VekilOrtami kapali("http://127.0.0.1:" + std::to_string(test::kapali_port()));
+  test::VekilOrtami kapali("http://127.0.0.1:" + std::to_string(test::bos_port()));
   onbellege_yaz(kapali.vt(), "/market", false, *market_k);
   onbellege_yaz(kapali.vt(), "/api/urunler", false, *urunler_k);
   auto m = kapali.sayfa("/market");

@@ -53,20 +53,13 @@ std::vector<std::string> gorulen(const nlohmann::json& j, const std::string& ad)
   return v;
 }
 
-class IletTest : public ::testing::TestWithParam<bool> {
+class IletTest : public test::OrnekSunuculu<::testing::TestWithParam<bool>, true> {
  protected:
-  static void SetUpTestSuite() { sunucu_ = new test::OrnekSunucu(true); }
-  static void TearDownTestSuite() {
-    delete sunucu_;
-    sunucu_ = nullptr;
-  }
   // Plain HTTP/1.1, or HTTPS with HTTP/2 through the test CA.
   static std::string taban() { return GetParam() ? sunucu_->tls_adres() : sunucu_->adres(); }
-  static test::OrnekSunucu* sunucu_;
   test::VekilOrtami ortam_{taban(),
                            GetParam() ? std::optional(sunucu_->ca_dosyasi()) : std::nullopt};
 };
-test::OrnekSunucu* IletTest::sunucu_ = nullptr;
 
 TEST_P(IletTest, IstekBasliklariSuzulur) {
   auto y = ortam_.get("/test/yanki?a=1", {{"accept", "application/json"},

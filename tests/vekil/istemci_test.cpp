@@ -48,16 +48,7 @@ std::optional<std::string> gorulen(const nlohmann::json& j, const std::string& a
   return std::nullopt;
 }
 
-class IstemciTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { sunucu_ = new test::OrnekSunucu(true); }
-  static void TearDownTestSuite() {
-    delete sunucu_;
-    sunucu_ = nullptr;
-  }
-  static test::OrnekSunucu* sunucu_;
-};
-test::OrnekSunucu* IstemciTest::sunucu_ = nullptr;
+class IstemciTest : public test::OrnekSunuculu<::testing::Test, true> {};
 
 TEST_F(IstemciTest, IstekAyarlariSunucuyaUlasir) {
   auto ist = istemci();
@@ -118,7 +109,7 @@ TEST_F(IstemciTest, TekrarlananBasliklarSirasiylaGelir) {
 
 TEST_F(IstemciTest, KapaliPortYanitsizdir) {
   auto ist = istemci();
-  auto s = get(*ist, "http://127.0.0.1:" + std::to_string(test::kapali_port()) + "/");
+  auto s = get(*ist, "http://127.0.0.1:" + std::to_string(test::bos_port()) + "/");
   EXPECT_FALSE(s);
 }
 
@@ -219,8 +210,7 @@ TEST_F(IstemciTest, BaglantilarHavuzdanYenidenKullanilir) {
 
 TEST_F(IstemciTest, VekilDegiskenleriUygulanir) {
   // The sample server stands in for a proxy: it answers the absolute URL.
-  const std::string kapali =
-      "http://127.0.0.1:" + std::to_string(test::kapali_port()) + "/test/yanki";
+  const std::string kapali = "http://127.0.0.1:" + std::to_string(test::bos_port()) + "/test/yanki";
   test::OrtamDegiskeni kucuk("http_proxy", "");
   test::OrtamDegiskeni buyuk("HTTP_PROXY", sunucu_->adres());
   {

@@ -179,22 +179,15 @@ TEST_F(OturumTest, GeriYuklemeBozukSatiriSessizceYokSayar) {
 }
 
 // Through the handler against the sample application.
-class OturumAkisiTest : public ::testing::Test {
+class OturumAkisiTest : public test::OrnekSunuculu<> {
  protected:
-  static void SetUpTestSuite() { sunucu_ = new test::OrnekSunucu(); }
-  static void TearDownTestSuite() {
-    delete sunucu_;
-    sunucu_ = nullptr;
-  }
   Yanit giris(test::VekilOrtami& o) {
     return o.iste(Istek{"POST",
                         "velmora://localhost/login",
                         {{"content-type", "application/x-www-form-urlencoded"}},
                         "kullanici=ayse&sifre=1"});
   }
-  static test::OrnekSunucu* sunucu_;
 };
-test::OrnekSunucu* OturumAkisiTest::sunucu_ = nullptr;
 
 TEST_F(OturumAkisiTest, GirisVeCikisBolum0iTemizler) {
   test::VekilOrtami o(sunucu_->adres());

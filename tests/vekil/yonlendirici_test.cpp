@@ -125,21 +125,14 @@ TEST(Siniflandirma, GuncellemeYollari) {
   EXPECT_FALSE(guncelleme_yolu_mu(uri_yolu("velmora://localhost")));
 }
 
-class YonlendiriciTest : public ::testing::Test {
+class YonlendiriciTest : public test::OrnekSunuculu<> {
  protected:
-  static void SetUpTestSuite() { sunucu_ = new test::OrnekSunucu(); }
-  static void TearDownTestSuite() {
-    delete sunucu_;
-    sunucu_ = nullptr;
-  }
   int sayac(const std::string& yol) {
     auto y = ortam_.get("/test/sayac?yol=" + yol);
     return nlohmann::json::parse(y.govde)["sayi"].get<int>();
   }
-  static test::OrnekSunucu* sunucu_;
   test::VekilOrtami ortam_{sunucu_->adres()};
 };
-test::OrnekSunucu* YonlendiriciTest::sunucu_ = nullptr;
 
 TEST_F(YonlendiriciTest, SwJsYerelOlarakBulunamaz) {
   for (const char* yontem : {"GET", "POST"}) {

@@ -15,18 +15,11 @@
 namespace velmora {
 namespace {
 
-class YukTest : public ::testing::TestWithParam<bool> {
+class YukTest : public test::OrnekSunuculu<::testing::TestWithParam<bool>, true> {
  protected:
-  static void SetUpTestSuite() { sunucu_ = new test::OrnekSunucu(true); }
-  static void TearDownTestSuite() {
-    delete sunucu_;
-    sunucu_ = nullptr;
-  }
-  static test::OrnekSunucu* sunucu_;
   test::VekilOrtami ortam_{GetParam() ? sunucu_->tls_adres() : sunucu_->adres(),
                            GetParam() ? std::optional(sunucu_->ca_dosyasi()) : std::nullopt};
 };
-test::OrnekSunucu* YukTest::sunucu_ = nullptr;
 
 TEST_P(YukTest, BesYuzIstegeTamBirerYanit) {
   constexpr int N = 500;
