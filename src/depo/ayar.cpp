@@ -1,6 +1,6 @@
 #include "depo/ayar.h"
 
-#include "lib/gunluk.h"
+#include "temel/gunluk.h"
 
 namespace velmora {
 

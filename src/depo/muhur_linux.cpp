@@ -22,8 +22,8 @@
 #include <mutex>
 
 #include "depo/muhur.h"
-#include "lib/kilit.h"
-#include "lib/tanitici_linux.h"
+#include "temel/kilit.h"
+#include "temel/tanitici_linux.h"
 
 namespace velmora {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "depo/sqlite.h"
-#include "lib/hata.h"
-#include "lib/kilit.h"
+#include "temel/hata.h"
+#include "temel/kilit.h"
 
 namespace velmora {
 

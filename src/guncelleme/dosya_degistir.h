@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "lib/hata.h"
+#include "temel/hata.h"
 
 namespace velmora {
 

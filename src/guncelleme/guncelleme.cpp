@@ -4,8 +4,8 @@
 
 #include "guncelleme/guncelleyici.h"
 #include "guncelleme/platform.h"
-#include "lib/gunluk.h"
-#include "lib/kilit.h"
+#include "temel/gunluk.h"
+#include "temel/kilit.h"
 
 namespace velmora {
 namespace {

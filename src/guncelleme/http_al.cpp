@@ -5,8 +5,8 @@
 #include <memory>
 #include <mutex>
 
-#include "lib/curl_tutamak.h"
-#include "lib/urun.h"
+#include "temel/curl_tutamak.h"
+#include "temel/urun.h"
 
 namespace velmora {
 namespace {

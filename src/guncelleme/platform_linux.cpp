@@ -12,7 +12,7 @@
 #include "guncelleme/dosya_degistir.h"
 #include "guncelleme/platform.h"
 #include "guncelleme/surec.h"
-#include "lib/metin.h"
+#include "temel/metin.h"
 
 namespace velmora {
 namespace {

@@ -1,6 +1,6 @@
 #include "kabuk/bos_kabuk.h"
 
-#include "lib/klasor.h"
+#include "temel/klasor.h"
 
 namespace velmora::kabuk {
 

@@ -11,7 +11,7 @@
 
 #include "kabuk/dil.h"
 #include "kabuk/gtk_ic_linux.h"
-#include "lib/klasor.h"
+#include "temel/klasor.h"
 
 namespace velmora::kabuk {
 

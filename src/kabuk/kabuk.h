@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "lib/hata.h"
-#include "lib/http_tipleri.h"
-#include "lib/kilit.h"
-#include "lib/urun.h"
+#include "temel/hata.h"
+#include "temel/http_tipleri.h"
+#include "temel/kilit.h"
+#include "temel/urun.h"
 
 namespace velmora::kabuk {
 

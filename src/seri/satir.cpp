@@ -1,6 +1,6 @@
 #include "seri/satir.h"
 
-#include "lib/unicode.h"
+#include "temel/unicode.h"
 
 namespace velmora {
 namespace {

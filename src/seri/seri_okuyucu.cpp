@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "lib/zaman.h"
+#include "temel/zaman.h"
 #include "seri/satir.h"
 #include "seri/seri_port.h"
 

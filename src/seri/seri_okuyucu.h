@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/kilit.h"
+#include "temel/kilit.h"
 #include "seri/seri_ayar.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 
-#include "lib/base64.h"
-#include "lib/unicode.h"
+#include "temel/base64.h"
+#include "temel/unicode.h"
 #include "vekil/masaustu.h"
 
 namespace velmora {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "lib/metin.h"
+#include "temel/metin.h"
 
 namespace velmora {
 

@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
-#include "lib/hata.h"
-#include "lib/http_tipleri.h"
-#include "lib/kilit.h"
-#include "lib/curl_tutamak.h"
+#include "temel/hata.h"
+#include "temel/http_tipleri.h"
+#include "temel/kilit.h"
+#include "temel/curl_tutamak.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "lib/http_tipleri.h"
+#include "temel/http_tipleri.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "depo/ayar.h"
-#include "lib/gunluk.h"
+#include "temel/gunluk.h"
 #include "seri/portlar.h"
 #include "seri/seri_okuyucu.h"
 #include "vekil/json_yanit.h"

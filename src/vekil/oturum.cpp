@@ -7,9 +7,9 @@
 #include "depo/ayar.h"
 #include "depo/muhur.h"
 #include "depo/onbellek.h"
-#include "lib/gunluk.h"
-#include "lib/zaman.h"
-#include "vekil/baslik_araclari.h"
+#include "temel/gunluk.h"
+#include "temel/zaman.h"
+#include "temel/baslik_araclari.h"
 
 namespace velmora {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "guncelleme/guncelleme_ucu.h"
-#include "lib/metin.h"
+#include "vekil/guncelleme_ucu.h"
+#include "temel/metin.h"
 #include "vekil/yonlendirici.h"
 
 namespace velmora {

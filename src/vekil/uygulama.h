@@ -9,8 +9,8 @@
 #include <string>
 
 #include "depo/veritabani.h"
-#include "lib/calisma.h"
-#include "lib/kilit.h"
+#include "temel/calisma.h"
+#include "temel/kilit.h"
 
 namespace velmora {
 

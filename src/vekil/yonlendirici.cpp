@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "depo/onbellek.h"
-#include "lib/metin.h"
-#include "vekil/baslik_araclari.h"
+#include "temel/metin.h"
+#include "temel/baslik_araclari.h"
 #include "vekil/ilet.h"
 #include "vekil/masaustu.h"
 

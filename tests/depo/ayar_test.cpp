@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "lib/gunluk.h"
+#include "temel/gunluk.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/veritabani_testi.h"
 

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "lib/base64.h"
+#include "temel/base64.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/muhur_ortami.h"
 

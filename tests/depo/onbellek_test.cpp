@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "depo/muhur.h"
-#include "lib/gunluk.h"
+#include "temel/gunluk.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/muhur_ortami.h"
 #include "ortak/veritabani_testi.h"

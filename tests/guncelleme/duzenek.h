@@ -17,10 +17,10 @@
 #include <thread>
 
 #include "guncelleme/guncelleme.h"
-#include "guncelleme/guncelleme_ucu.h"
+#include "vekil/guncelleme_ucu.h"
 #include "guncelleme/guncelleyici.h"
 #include "guncelleme/imzaci.h"
-#include "lib/gunluk.h"
+#include "temel/gunluk.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/yerel_http.h"
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/pencere.h"
+#include "uygulama/pencere.h"
 #include "ortak/kabuk_ortami.h"
 #include "ortak/socat_cifti.h"
 #include "seri/barkod_betigi.h"

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "lib/pencere.h"
+#include "uygulama/pencere.h"
 #include "ortak/kabuk_ortami.h"
 #include "ortak/x_pencereleri.h"  // last: Xlib macros
 

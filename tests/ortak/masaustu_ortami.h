@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "depo/veritabani.h"
-#include "lib/gunluk.h"
+#include "temel/gunluk.h"
 #include "ortak/gecici_klasor.h"
 #include "seri/seri_okuyucu.h"
 #include "vekil/uygulama.h"

@@ -10,7 +10,7 @@
 #include "depo/onbellek.h"
 #include "depo/veritabani.h"
 #include "kabuk/bos_kabuk.h"
-#include "lib/gunluk.h"
+#include "temel/gunluk.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/muhur_ortami.h"
 #include "vekil/istemci.h"

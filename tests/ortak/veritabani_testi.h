@@ -6,7 +6,7 @@
 #include <string>
 
 #include "depo/veritabani.h"
-#include "lib/gunluk.h"
+#include "temel/gunluk.h"
 #include "ortak/gecici_klasor.h"
 
 namespace velmora::test {

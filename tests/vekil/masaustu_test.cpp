@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "depo/ayar.h"
-#include "lib/base64.h"
+#include "temel/base64.h"
 #include "ortak/masaustu_ortami.h"
 #include "ortak/ozel_cupsd.h"
 #include "ortak/socat_cifti.h"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "lib/klasor.h"
+#include "temel/klasor.h"
 
 namespace velmora {
 

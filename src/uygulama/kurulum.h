@@ -3,7 +3,7 @@
 #include <string>
 
 #include "kabuk/kabuk.h"
-#include "lib/hata.h"
+#include "temel/hata.h"
 #include "vekil/uygulama.h"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-#include "lib/sunucu.h"
+#include "uygulama/sunucu.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "kabuk/kabuk.h"
-#include "lib/adres.h"
-#include "lib/hata.h"
+#include "temel/adres.h"
+#include "temel/hata.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
-#include "lib/sunucu.h"
+#include "uygulama/sunucu.h"
 
-#include "lib/metin.h"
+#include "temel/metin.h"
 #include "yapi_ayarlari.h"
 
 namespace velmora {

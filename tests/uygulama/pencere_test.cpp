@@ -1,11 +1,11 @@
 // The navigation and new-window rules, without a display: the headless
 // shell records what the rules ask of it.
-#include "lib/pencere.h"
+#include "uygulama/pencere.h"
 
 #include <gtest/gtest.h>
 
 #include "kabuk/bos_kabuk.h"
-#include "lib/gunluk.h"
+#include "temel/gunluk.h"
 #include "ortak/gecici_klasor.h"
 
 namespace velmora {

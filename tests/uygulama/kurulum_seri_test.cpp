@@ -7,8 +7,8 @@
 
 #include "depo/ayar.h"
 #include "kabuk/bos_kabuk.h"
-#include "lib/gunluk.h"
-#include "lib/kurulum.h"
+#include "temel/gunluk.h"
+#include "uygulama/kurulum.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/socat_cifti.h"
 #include "seri/barkod_betigi.h"

@@ -1,6 +1,6 @@
-#include "lib/klasor.h"
+#include "temel/klasor.h"
 
-#include "lib/urun.h"
+#include "temel/urun.h"
 
 namespace velmora {
 

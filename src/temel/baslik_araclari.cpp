@@ -1,4 +1,4 @@
-#include "vekil/baslik_araclari.h"
+#include "temel/baslik_araclari.h"
 
 namespace velmora {
 

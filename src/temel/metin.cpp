@@ -1,4 +1,4 @@
-#include "lib/metin.h"
+#include "temel/metin.h"
 
 namespace velmora {
 

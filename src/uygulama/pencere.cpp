@@ -1,7 +1,7 @@
-#include "lib/pencere.h"
+#include "uygulama/pencere.h"
 
-#include "lib/gunluk.h"
-#include "lib/urun.h"
+#include "temel/gunluk.h"
+#include "temel/urun.h"
 
 namespace velmora {
 

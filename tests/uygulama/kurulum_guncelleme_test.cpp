@@ -6,8 +6,8 @@
 
 #include "guncelleme/guncelleyici.h"
 #include "kabuk/bos_kabuk.h"
-#include "lib/gunluk.h"
-#include "lib/kurulum.h"
+#include "temel/gunluk.h"
+#include "uygulama/kurulum.h"
 #include "ortak/gecici_klasor.h"
 
 namespace velmora {

@@ -1,10 +1,10 @@
-#include "lib/urun.h"
+#include "temel/urun.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include "lib/pencere.h"
-#include "lib/zaman.h"
+#include "uygulama/pencere.h"
+#include "temel/zaman.h"
 
 namespace velmora {
 namespace {

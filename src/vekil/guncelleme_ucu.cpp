@@ -1,4 +1,4 @@
-#include "guncelleme/guncelleme_ucu.h"
+#include "vekil/guncelleme_ucu.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
-#include "lib/urun.h"
+#include "temel/urun.h"
 
 #include <cstddef>
 
-#include "lib/yigin.h"
+#include "temel/yigin.h"
 #include "yapi_ayarlari.h"
 
 namespace velmora {

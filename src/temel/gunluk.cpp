@@ -1,11 +1,11 @@
-#include "lib/gunluk.h"
+#include "temel/gunluk.h"
 
 #include <atomic>
 #include <cstdio>
 #include <string>
 #include <system_error>
 
-#include "lib/zaman.h"
+#include "temel/zaman.h"
 
 namespace velmora {
 namespace {

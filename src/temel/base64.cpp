@@ -1,4 +1,4 @@
-#include "lib/base64.h"
+#include "temel/base64.h"
 
 #include <sodium.h>
 

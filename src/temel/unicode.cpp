@@ -1,4 +1,4 @@
-#include "lib/unicode.h"
+#include "temel/unicode.h"
 
 #include <cstdint>
 

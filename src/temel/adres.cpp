@@ -1,4 +1,4 @@
-#include "lib/adres.h"
+#include "temel/adres.h"
 
 namespace velmora {
 namespace {

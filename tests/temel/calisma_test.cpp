@@ -1,4 +1,4 @@
-#include "lib/calisma.h"
+#include "temel/calisma.h"
 
 #include <gtest/gtest.h>
 

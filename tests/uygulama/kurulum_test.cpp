@@ -1,4 +1,4 @@
-#include "lib/kurulum.h"
+#include "uygulama/kurulum.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -10,7 +10,7 @@
 
 #include "depo/ayar.h"
 #include "kabuk/bos_kabuk.h"
-#include "lib/gunluk.h"
+#include "temel/gunluk.h"
 #include "ortak/gecici_klasor.h"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-#include "lib/gunluk.h"
+#include "temel/gunluk.h"
 
 #include <gtest/gtest.h>
 

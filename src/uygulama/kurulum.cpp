@@ -1,4 +1,4 @@
-#include "lib/kurulum.h"
+#include "uygulama/kurulum.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +8,10 @@
 #include "depo/ayar.h"
 #include "guncelleme/guncelleme.h"
 #include "guncelleme/guncelleyici.h"
-#include "lib/gunluk.h"
-#include "lib/pencere.h"
-#include "lib/sunucu.h"
-#include "lib/urun.h"
+#include "temel/gunluk.h"
+#include "uygulama/pencere.h"
+#include "uygulama/sunucu.h"
+#include "temel/urun.h"
 #include "seri/barkod_betigi.h"
 #include "seri/seri_okuyucu.h"
 #include "vekil/istemci.h"

@@ -1,4 +1,4 @@
-#include "lib/zaman.h"
+#include "temel/zaman.h"
 
 #include <chrono>
 #include <cstdio>

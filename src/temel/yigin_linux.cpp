@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "lib/yigin.h"
+#include "temel/yigin.h"
 
 namespace velmora {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/http_tipleri.h"
+#include "temel/http_tipleri.h"
 
 namespace velmora {
 
