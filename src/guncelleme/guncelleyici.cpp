@@ -38,15 +38,14 @@ Sonuc<Guncelleyici> GuncelleyiciBileseni::guncelleyici_al(const std::string& mev
   if (s_.ayar.uc_noktalar.empty()) {
     return hata(Hata::Tur::Gecersiz, "no update endpoint is configured");
   }
-  auto anahtar = acik_anahtar_coz(s_.ayar.acik_anahtar);
-  if (!anahtar) return anahtar.hata();
+  DENE_ATA(anahtar, acik_anahtar_coz(s_.ayar.acik_anahtar));
   auto surum = surum_coz(mevcut);
   if (!surum) {
     return hata(Hata::Tur::Gecersiz, "the running version is not a semantic version: " + mevcut);
   }
   Guncelleyici g;
   g.uc_noktalar_ = s_.ayar.uc_noktalar;
-  g.anahtar_ = anahtar.deger();
+  g.anahtar_ = std::move(anahtar);
   g.mevcut_metin_ = mevcut;
   g.mevcut_ = std::move(*surum);
   g.platform_ = platform_kimligi();
@@ -81,16 +80,15 @@ Sonuc<std::optional<Guncelleme>> Guncelleyici::sorgula() const {
 }
 
 Sonuc<void> Guncelleyici::indir_ve_kur(const Guncelleme& guncelleme) const {
-  auto cevap = http_al({guncelleme.adres, "application/octet-stream", AZAMI_YUKLEYICI,
-                        std::chrono::seconds{0}, ca_dosyasi_});
-  if (!cevap) return cevap.hata();
-  if (!basarili(cevap.deger().durum)) {
+  DENE_ATA(cevap, http_al({guncelleme.adres, "application/octet-stream", AZAMI_YUKLEYICI,
+                           std::chrono::seconds{0}, ca_dosyasi_}));
+  if (!basarili(cevap.durum)) {
     return hata(Hata::Tur::Ag,
-                "Download request failed with status: " + std::to_string(cevap.deger().durum));
+                "Download request failed with status: " + std::to_string(cevap.durum));
   }
   // Nothing is written anywhere before the signature holds.
-  if (auto v = imza_dogrula(anahtar_, guncelleme.imza, cevap.deger().govde); !v) return v;
-  if (auto k = yukleyiciyi_baslat(cevap.deger().govde, platform_, araclar_); !k) return k;
+  DENE(imza_dogrula(anahtar_, guncelleme.imza, cevap.govde));
+  DENE(yukleyiciyi_baslat(cevap.govde, platform_, araclar_));
   cikis_(0);
   return {};
 }

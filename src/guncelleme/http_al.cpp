@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 
 #include "temel/curl_tutamak.h"
 #include "temel/urun.h"
@@ -44,8 +43,7 @@ std::string kullanici_ajani() {
 }  // namespace
 
 Sonuc<HttpAlCevabi> http_al(const HttpAlIstegi& istek) {
-  static std::once_flag bir_kez;
-  std::call_once(bir_kez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  curl_hazirla();  // a failure shows as the first handle's failure
 
   KolayTutamak h(curl_easy_init());
   if (!h) return hata(Hata::Tur::Sistem, "could not create an HTTP request");

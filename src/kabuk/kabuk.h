@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <typeindex>
@@ -95,19 +94,19 @@ class Kabuk {
   // Per-application state registry keyed by type.
   template <class T>
   void durum_kaydet(std::shared_ptr<T> deger) {
-    std::lock_guard<std::mutex> k(durum_mu_);
+    KilitTut k(durum_mu_);
     durumlar_[std::type_index(typeid(T))] = std::move(deger);
   }
   template <class T>
   std::shared_ptr<T> durum() {
-    std::lock_guard<std::mutex> k(durum_mu_);
+    KilitTut k(durum_mu_);
     auto it = durumlar_.find(std::type_index(typeid(T)));
     if (it == durumlar_.end()) return nullptr;
     return std::static_pointer_cast<T>(it->second);
   }
 
  private:
-  std::mutex durum_mu_;
+  Kilit durum_mu_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> durumlar_ GUARDED_BY(durum_mu_);
 };
 

@@ -128,7 +128,7 @@ Sonuc<std::unique_ptr<SeriBaglanti>> SeriBaglanti::ac(const std::string& ad, std
   const int fd = open(ad.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return acilis_hatasi(errno);
   auto b = std::make_unique<LinuxSeriBaglanti>(fd);
-  if (auto s = b->ayarla(hiz); !s) return s.hata();
+  DENE(b->ayarla(hiz));
   return std::unique_ptr<SeriBaglanti>(std::move(b));
 }
 

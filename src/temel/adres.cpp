@@ -1,11 +1,9 @@
 #include "temel/adres.h"
 
+#include "temel/metin.h"
+
 namespace velmora {
 namespace {
-
-char kucuk(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool harf(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -13,12 +11,6 @@ bool harf(char c) {
 
 bool sema_karakteri(char c) {
   return harf(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-std::string kucult(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = kucuk(c);
-  return r;
 }
 
 }  // namespace
@@ -30,7 +22,7 @@ std::optional<AdresParcalari> adres_coz(std::string_view adres) {
     if (!sema_karakteri(adres[i])) return std::nullopt;
   }
   AdresParcalari p;
-  p.sema = kucult(adres.substr(0, iki_nokta));
+  p.sema = ascii_kucuk(adres.substr(0, iki_nokta));
 
   std::string_view kalan = adres.substr(iki_nokta + 1);
   if (kalan.substr(0, 2) != "//") return p;
@@ -43,7 +35,7 @@ std::optional<AdresParcalari> adres_coz(std::string_view adres) {
   } else {
     yetki = yetki.substr(0, yetki.find(':'));
   }
-  p.konak = kucult(yetki);
+  p.konak = ascii_kucuk(yetki);
   return p;
 }
 

@@ -19,15 +19,6 @@ std::optional<std::string_view> ilk_baslik(const std::vector<Baslik>& basliklar,
   return std::nullopt;
 }
 
-std::string_view bosluk_kirp(std::string_view s) {
-  auto bosluk = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!s.empty() && bosluk(s.front())) s.remove_prefix(1);
-  while (!s.empty() && bosluk(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::vector<std::string_view> bol(std::string_view s, char ayrac) {
   std::vector<std::string_view> parcalar;
   for (;;) {
@@ -39,17 +30,6 @@ std::vector<std::string_view> bol(std::string_view s, char ayrac) {
     parcalar.push_back(s.substr(0, i));
     s.remove_prefix(i + 1);
   }
-}
-
-bool harfsiz_esit(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace velmora

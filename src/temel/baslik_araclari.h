@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers for header lists and cookie texts.
+// Small helpers for header lists and cookie texts. Trimming and comparing
+// without case are text helpers (metin.h).
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,13 +17,7 @@ bool gorunur_ascii(std::string_view s);
 std::optional<std::string_view> ilk_baslik(const std::vector<Baslik>& basliklar,
                                            std::string_view ad);
 
-// Trims ASCII white space at both ends.
-std::string_view bosluk_kirp(std::string_view s);
-
 // Splits at every `ayrac`; empty pieces are kept.
 std::vector<std::string_view> bol(std::string_view s, char ayrac);
-
-// ASCII letters compared without case.
-bool harfsiz_esit(std::string_view a, std::string_view b);
 
 }  // namespace velmora

@@ -51,6 +51,24 @@ class Calisma {
     }
   }
 
+  // engelleyerek for work that has a stand-in answer: the task gets `yedek`
+  // when `is` throws or the blocking pool cannot run it.
+  template <class F, class R = std::invoke_result_t<F&>>
+  auto engelleyerek_ya_da(F is, R yedek) -> asio::awaitable<R> {
+    auto korunan = [is = std::move(is), yedek]() mutable -> R {
+      try {
+        return is();
+      } catch (...) {
+        return yedek;
+      }
+    };
+    try {
+      co_return co_await engelleyerek(std::move(korunan));
+    } catch (...) {
+      co_return yedek;
+    }
+  }
+
   void durdur();
 
  private:

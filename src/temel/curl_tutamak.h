@@ -6,6 +6,13 @@
 
 namespace velmora {
 
+// libcurl's process-wide set-up, run once before the first handle of any
+// user (the proxy's client, the updater); every call gives the first result.
+inline CURLcode curl_hazirla() {
+  static const CURLcode sonuc = curl_global_init(CURL_GLOBAL_DEFAULT);
+  return sonuc;
+}
+
 struct KolaySilici {
   void operator()(CURL* h) const { curl_easy_cleanup(h); }
 };

@@ -44,4 +44,16 @@ class [[nodiscard]] Sonuc<void> {
 
 inline Hata hata(Hata::Tur tur, std::string mesaj) { return Hata{tur, std::move(mesaj)}; }
 
+// Passing a failure up. In a function that returns a Sonuc:
+//   DENE(ifade);             returns ifade's failure, goes on when it succeeded;
+//   DENE_ATA(ad, ifade);     the same, then declares `ad` holding its value.
+#define DENE(ifade)                                                                \
+  do {                                                                             \
+    if (auto velmora_dene_ = (ifade); !velmora_dene_) return velmora_dene_.hata(); \
+  } while (0)
+#define DENE_ATA(ad, ifade)                      \
+  auto ad##_sonucu_ = (ifade);                   \
+  if (!ad##_sonucu_) return ad##_sonucu_.hata(); \
+  auto ad = std::move(ad##_sonucu_).deger()
+
 }  // namespace velmora

@@ -35,16 +35,47 @@ bool utf8_gecerli(std::string_view s) {
   return true;
 }
 
+char ascii_kucuk(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::string ascii_kucuk(std::string_view s) {
   std::string r(s);
-  for (char& c : r) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  for (char& c : r) c = ascii_kucuk(c);
   return r;
+}
+
+bool harfsiz_esit(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_kucuk(a[i]) != ascii_kucuk(b[i])) return false;
+  }
+  return true;
 }
 
 bool baslar(std::string_view s, std::string_view on_ek) {
   return s.substr(0, on_ek.size()) == on_ek;
+}
+
+namespace {
+
+template <class Kume>
+std::string_view kirp(std::string_view s, Kume icinde) {
+  while (!s.empty() && icinde(s.front())) s.remove_prefix(1);
+  while (!s.empty() && icinde(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string_view bosluk_sekme_kirp(std::string_view s) {
+  return kirp(s, [](char c) { return c == ' ' || c == '\t'; });
+}
+
+std::string_view ascii_bosluk_kirp(std::string_view s) {
+  return kirp(s, [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  });
 }
 
 std::string yuzde_kodla(std::string_view s, std::string_view ayrica_serbest) {

@@ -70,7 +70,7 @@ bool unicode_bosluk_mu(char32_t c) {
          c == 0x3000;
 }
 
-std::string bosluklari_kirp(std::string_view s) {
+std::string unicode_bosluk_kirp(std::string_view s) {
   std::size_t bas = 0;
   std::size_t son = 0;  // end of the last non-space character
   bool icerik = false;

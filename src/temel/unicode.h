@@ -14,6 +14,6 @@ bool unicode_bosluk_mu(char32_t c);
 
 // Removes White_Space characters at both ends of valid UTF-8 text; white
 // space inside stays. Bytes that are not valid UTF-8 count as non-space.
-std::string bosluklari_kirp(std::string_view s);
+std::string unicode_bosluk_kirp(std::string_view s);
 
 }  // namespace velmora

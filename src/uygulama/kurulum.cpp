@@ -8,12 +8,13 @@
 #include "depo/ayar.h"
 #include "guncelleme/guncelleme.h"
 #include "guncelleme/guncelleyici.h"
-#include "temel/gunluk.h"
-#include "uygulama/pencere.h"
-#include "uygulama/sunucu.h"
-#include "temel/urun.h"
 #include "seri/barkod_betigi.h"
 #include "seri/seri_okuyucu.h"
+#include "temel/gunluk.h"
+#include "temel/urun.h"
+#include "uygulama/pencere.h"
+#include "uygulama/sunucu.h"
+#include "vekil/guncelleme_ucu.h"
 #include "vekil/istemci.h"
 #include "vekil/oturum.h"
 #include "vekil/sema_isleyici.h"
@@ -50,19 +51,19 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   uyg->okuyucu = SeriOkuyucu::olustur(
       [&kabuk](std::string tarama) { kabuk.betik_hepsinde(barkod_betigi(tarama)); });
 
-  // 6.1 The reader runs only from stored settings that read and validate;
+  // 6. The reader runs only from stored settings that read and validate;
   // anything else leaves it off without a word.
   if (auto metin = ayar_oku(*uyg->veritabani, "seri")) {
     if (auto ayar = seri_ayar_oku(*metin); ayar && dogrula(*ayar)) uyg->okuyucu->baslat(*ayar);
   }
 
-  // 6.2 The sealed session; any failure starts signed out, silently.
+  // 7. The sealed session; any failure starts signed out, silently.
   if (auto oturum = oturum_geri_yukle(*uyg->veritabani)) {
-    std::lock_guard<std::mutex> k(uyg->oturum_mu);
+    KilitTut k(uyg->oturum_mu);
     uyg->oturum = std::move(*oturum);
   }
 
-  // 6.3 The HTTP client. Without it nothing can work: the process ends here.
+  // 8. The HTTP client. Without it nothing can work: the process ends here.
   HttpAyarlari ayarlar;
   ayarlar.kullanici_ajani = "VelmoraMasaustu/" + surum;
   auto istemci = HttpIstemci::olustur(std::move(ayarlar));
@@ -75,16 +76,16 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   uyg->calisma = Calisma::olustur();
   uyg->guncelleyici = kabuk.durum<GuncelleyiciBileseni>();
 
-  // 7. Registered before any window exists, so no request can miss it.
+  // 9. Registered before any window exists, so no request can miss it.
   kabuk.durum_kaydet(uyg);
 
-  // 8. The main window.
+  // 10. The main window.
   if (auto p = ana_pencereyi_ac(kabuk, surum); !p) {
     return hata(Hata::Tur::Kabuk, "ana pencere açılamadı: " + p.hata().mesaj);
   }
 
-  // 9. The periodic update check, for the life of the process.
-  uyg->calisma->baslat(periyodik_denetim(uyg, gercek_saat()));
+  // 11. The periodic update check, for the life of the process.
+  uyg->calisma->baslat(periyodik_denetim(guncelleme_kaynagi(uyg), gercek_saat()));
   return uyg;
 }
 

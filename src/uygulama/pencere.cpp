@@ -83,8 +83,7 @@ Sonuc<void> ana_pencereyi_ac(kabuk::Kabuk& kabuk, const std::string& surum) {
   t.en_az_genislik = 360;
   t.en_az_yukseklik = 560;
   kurallari_ver(kabuk, surum, t);
-  auto p = kabuk.pencere_olustur(std::move(t));
-  if (!p) return p.hata();
+  DENE(kabuk.pencere_olustur(std::move(t)));
   return {};
 }
 

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "guncelleme/guncelleme.h"
 #include "vekil/json_yanit.h"
 #include "vekil/yonlendirici.h"
 
@@ -12,28 +11,36 @@ namespace {
 constexpr std::string_view KUR = "/__masaustu/guncelleme/kur";
 constexpr std::string_view DENETLE = "/__masaustu/guncelleme/denetle";
 
-nlohmann::json bos_ya_da(const std::optional<std::string>& s) {
-  return s ? nlohmann::json(*s) : nlohmann::json(nullptr);
-}
-
 Yanit durum_yaniti(const GuncellemeDurumu& d) {
-  return json_yanit(200, nlohmann::json{{"hata", bos_ya_da(d.hata)},
+  return json_yanit(200, nlohmann::json{{"hata", secimli(d.hata)},
                                         {"kuruluyor", d.kuruluyor},
                                         {"magaza", d.magaza},
                                         {"mevcut", d.mevcut},
-                                        {"notlar", bos_ya_da(d.notlar)},
-                                        {"yeni", bos_ya_da(d.yeni)}});
+                                        {"notlar", secimli(d.notlar)},
+                                        {"yeni", secimli(d.yeni)}});
 }
 
 }  // namespace
 
-asio::awaitable<Yanit> guncelleme_ucu(std::shared_ptr<Uygulama> uyg, const Istek& istek) {
+GuncellemeBaglami guncelleme_baglami(const Uygulama& uyg) {
+  return GuncellemeBaglami{uyg.guncelleyici, uyg.surum, uyg.calisma};
+}
+
+GuncellemeKaynagi guncelleme_kaynagi(std::weak_ptr<Uygulama> uyg) {
+  return [uyg = std::move(uyg)]() -> std::optional<GuncellemeBaglami> {
+    auto guclu = uyg.lock();
+    if (!guclu) return std::nullopt;
+    return guncelleme_baglami(*guclu);
+  };
+}
+
+asio::awaitable<Yanit> guncelleme_ucu(Uygulama& uyg, const Istek& istek) {
   const std::string_view yol = uri_yolu(istek.uri);
   // The version is read for every update request, before the method.
-  const std::string mevcut = uyg->surum;
+  const std::string mevcut = uyg.surum;
   const bool post = istek.yontem == "POST";
   if (post && yol == KUR) {
-    switch (kur(uyg, mevcut)) {
+    switch (kur(guncelleme_baglami(uyg), mevcut)) {
       case KurSonucu::ZatenKuruluyor:
         co_return hata_yaniti(409, "Güncelleme zaten kuruluyor.");
       case KurSonucu::BekleyenYok:
@@ -42,7 +49,10 @@ asio::awaitable<Yanit> guncelleme_ucu(std::shared_ptr<Uygulama> uyg, const Istek
         co_return json_yanit(202, nlohmann::json{{"ok", true}});
     }
   }
-  if (post && yol.substr(0, DENETLE.size()) == DENETLE) co_await denetle(uyg);
+  if (post && yol.substr(0, DENETLE.size()) == DENETLE) {
+    GuncellemeBaglami b = guncelleme_baglami(uyg);
+    co_await denetle(std::move(b));
+  }
   co_return durum_yaniti(durum_al(mevcut));
 }
 

@@ -2,9 +2,9 @@
 
 #include <asio/use_awaitable.hpp>
 
+#include "temel/baslik_araclari.h"
 #include "temel/gunluk.h"
 #include "temel/metin.h"
-#include "temel/baslik_araclari.h"
 #include "vekil/cevrimdisi.h"
 #include "vekil/istemci.h"
 #include "vekil/oturum.h"

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -15,15 +14,6 @@ namespace {
 // Headers of one answer, all lines together; curl's own per-line limit is
 // far below this.
 constexpr std::size_t BASLIK_SINIRI = 1024 * 1024;
-
-std::string_view kirp(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
 
 bool belirtec_karakteri(unsigned char c) {
   if (c >= '0' && c <= '9') return true;
@@ -93,13 +83,13 @@ struct HttpIstemci::Aktarim {
     if ((satir.front() == ' ' || satir.front() == '\t') && !a->yanit.basliklar.empty()) {
       auto& son = a->yanit.basliklar.back().second;  // an obsolete folded line
       son += ' ';
-      son += kirp(satir);
+      son += bosluk_sekme_kirp(satir);
       return uzunluk;
     }
     const auto iki_nokta = satir.find(':');
     if (iki_nokta == std::string_view::npos) return uzunluk;
-    a->yanit.basliklar.emplace_back(ascii_kucuk(kirp(satir.substr(0, iki_nokta))),
-                                    std::string(kirp(satir.substr(iki_nokta + 1))));
+    a->yanit.basliklar.emplace_back(ascii_kucuk(bosluk_sekme_kirp(satir.substr(0, iki_nokta))),
+                                    std::string(bosluk_sekme_kirp(satir.substr(iki_nokta + 1))));
     return uzunluk;
   }
 
@@ -117,7 +107,7 @@ void HttpIstemci::AktarimSilici::operator()(Aktarim* a) const {
 }
 
 Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(HttpAyarlari ayarlar) {
-  static const CURLcode genel = curl_global_init(CURL_GLOBAL_DEFAULT);
+  const CURLcode genel = curl_hazirla();
   if (genel != CURLE_OK) return hata(Hata::Tur::Ag, curl_easy_strerror(genel));
 
   const curl_version_info_data* surum = curl_version_info(CURLVERSION_NOW);
@@ -149,22 +139,18 @@ Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(HttpAyarlari ayarlar) {
 
 HttpIstemci::~HttpIstemci() {
   {
-    std::lock_guard<std::mutex> k(mu_);
+    KilitTut k(mu_);
     durdu_ = true;
   }
   if (coklu_) curl_multi_wakeup(coklu_.get());
   if (is_parcacigi_.joinable()) is_parcacigi_.join();
 }
 
-HttpIstemci::AktarimPtr HttpIstemci::hazirla(HttpIstegi istek,
-                                             std::function<void(HttpSonucu)> bitince,
-                                             std::string& hata_metni) {
+Sonuc<HttpIstemci::AktarimPtr> HttpIstemci::hazirla(HttpIstegi istek,
+                                                    std::function<void(HttpSonucu)> bitince) {
   AktarimPtr a(new Aktarim());
   a->kolay.reset(curl_easy_init());
-  if (!a->kolay) {
-    hata_metni = "curl_easy_init başarısız";
-    return nullptr;
-  }
+  if (!a->kolay) return hata(Hata::Tur::Ag, "curl_easy_init başarısız");
   a->adres = std::move(istek.adres);
   a->istek_govdesi = std::move(istek.govde);
   a->bitince = std::move(bitince);
@@ -173,16 +159,12 @@ HttpIstemci::AktarimPtr HttpIstemci::hazirla(HttpIstegi istek,
   bool content_type_var = false;
   for (const auto& [ad, deger] : istek.basliklar) {
     if (!gecerli_ad(ad) || !gecerli_deger(deger)) {
-      hata_metni = "geçersiz istek başlığı: " + ad;
-      return nullptr;
+      return hata(Hata::Tur::Ag, "geçersiz istek başlığı: " + ad);
     }
     if (ascii_kucuk(ad) == "content-type") content_type_var = true;
     // "name;" is curl's way of sending a header with an empty value.
     const std::string satir = deger.empty() ? ad + ";" : ad + ": " + deger;
-    if (!a->basliklar.ekle(satir.c_str())) {
-      hata_metni = "bellek yetmedi";
-      return nullptr;
-    }
+    if (!a->basliklar.ekle(satir.c_str())) return hata(Hata::Tur::Ag, "bellek yetmedi");
   }
 
   CURL* h = a->kolay.get();
@@ -232,14 +214,14 @@ HttpIstemci::AktarimPtr HttpIstemci::hazirla(HttpIstegi istek,
 }
 
 void HttpIstemci::baslat(HttpIstegi istek, std::function<void(HttpSonucu)> bitince) {
-  std::string hata_metni;
-  auto a = hazirla(std::move(istek), bitince, hata_metni);
-  if (!a) {
-    bitince(hata(Hata::Tur::Ag, hata_metni));
+  auto hazir = hazirla(std::move(istek), bitince);
+  if (!hazir) {
+    bitince(hazir.hata());
     return;
   }
+  AktarimPtr a = std::move(hazir).deger();
   {
-    std::lock_guard<std::mutex> k(mu_);
+    KilitTut k(mu_);
     if (durdu_) {
       a.reset();
       bitince(hata(Hata::Tur::Ag, "istemci kapandı"));
@@ -268,7 +250,7 @@ void HttpIstemci::dongu() {
   for (;;) {
     std::deque<AktarimPtr> yeni;
     {
-      std::lock_guard<std::mutex> k(mu_);
+      KilitTut k(mu_);
       if (durdu_) {
         yeni.swap(bekleyen_);
         for (auto& a : yeni) aktif.emplace(a->kolay.get(), std::move(a));

@@ -13,16 +13,15 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "temel/curl_tutamak.h"
 #include "temel/hata.h"
 #include "temel/http_tipleri.h"
 #include "temel/kilit.h"
-#include "temel/curl_tutamak.h"
 
 namespace velmora {
 
@@ -91,8 +90,7 @@ class HttpIstemci {
   using AktarimPtr = std::unique_ptr<Aktarim, AktarimSilici>;
   explicit HttpIstemci(HttpAyarlari a) : ayarlar_(std::move(a)) {}
   void dongu();
-  AktarimPtr hazirla(HttpIstegi istek, std::function<void(HttpSonucu)> bitince,
-                     std::string& hata_metni);
+  Sonuc<AktarimPtr> hazirla(HttpIstegi istek, std::function<void(HttpSonucu)> bitince);
 
   const HttpAyarlari ayarlar_;
   std::string kodlamalar_;  // the "accept-encoding" asked for
@@ -101,7 +99,7 @@ class HttpIstemci {
   std::optional<std::string> http_vekili_;
   CokluTutamak coklu_;  // used by the client's thread only (wakeup excepted)
 
-  std::mutex mu_;
+  Kilit mu_;
   std::deque<AktarimPtr> bekleyen_ GUARDED_BY(mu_);
   bool durdu_ GUARDED_BY(mu_) = false;
 

@@ -4,8 +4,6 @@
 #include <optional>
 #include <utility>
 
-#include "vekil/guncelleme_ucu.h"
-#include "temel/metin.h"
 #include "vekil/yonlendirici.h"
 
 namespace velmora {
@@ -50,13 +48,7 @@ class TekYanit {
 asio::awaitable<void> istek_gorevi(std::shared_ptr<Uygulama> uyg, Istek istek, TekYanit yanit) {
   std::optional<Yanit> sonuc;
   try {
-    // Paths under "/__masaustu/guncelleme" are answered by the update
-    // endpoints and never reach the router.
-    if (guncelleme_yolu_mu(uri_yolu(istek.uri))) {
-      sonuc = co_await guncelleme_ucu(uyg, istek);
-    } else {
-      sonuc = co_await yonlendir(*uyg, istek);
-    }
+    sonuc = co_await yonlendir(*uyg, istek);
   } catch (const std::exception& e) {
     sonuc = duz_hata(500, std::string("iç hata: ") + e.what());
   } catch (...) {
@@ -66,10 +58,6 @@ asio::awaitable<void> istek_gorevi(std::shared_ptr<Uygulama> uyg, Istek istek, T
 }
 
 }  // namespace
-
-bool guncelleme_yolu_mu(std::string_view yol) {
-  return yol.size() >= 22 && baslar(yol, "/__masaustu/guncelleme");
-}
 
 void istegi_baslat(std::shared_ptr<Uygulama> uyg, Istek istek, kabuk::Yanitlayici yanitlayici) {
   TekYanit yanit(std::move(yanitlayici));

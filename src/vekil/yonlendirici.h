@@ -30,12 +30,21 @@ std::string yol(std::string_view uri);
 // The URI's path without query or fragment; empty when it has none.
 std::string_view uri_yolu(std::string_view uri);
 
+struct Siniflama {
+  IstekTuru tur = IstekTuru::Diger;
+  bool onbellege_uygun = false;
+};
+
 // The class of a request that no local route took, with `onbellege_uygun`.
 // Pure: no cache lookup.
-IstekTuru siniflandir(const Istek& istek, std::string_view yol, bool& onbellege_uygun);
+Siniflama siniflandir(const Istek& istek, std::string_view yol);
 
-// The fixed local routes: the desktop endpoints and "/sw.js". Nothing means
-// the request is no local route.
+// The row of the fixed local routes that takes a request, as its path or
+// prefix; nothing when none does. Pure: the table's order and method rules.
+std::optional<std::string_view> yerel_rota_kalibi(std::string_view yontem, std::string_view yol);
+
+// The fixed local routes: the update endpoints, the other desktop endpoints
+// and "/sw.js". Nothing means the request is no local route.
 asio::awaitable<std::optional<Yanit>> yerel_rota(Uygulama& uyg, const Istek& istek,
                                                  std::string_view yol);
 

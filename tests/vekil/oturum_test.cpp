@@ -10,11 +10,11 @@
 #include "depo/muhur.h"
 #include "depo/onbellek.h"
 #include "kabuk/bos_kabuk.h"
-#include "temel/gunluk.h"
-#include "uygulama/kurulum.h"
 #include "ortak/ornek_sunucu.h"
 #include "ortak/ortam_degiskeni.h"
 #include "ortak/vekil_ortami.h"
+#include "temel/gunluk.h"
+#include "uygulama/kurulum.h"
 
 namespace velmora {
 namespace {
@@ -143,7 +143,7 @@ TEST_F(OturumTest, CerezBasligiSunucuIcinKurulur) {
   };
   for (const auto& d : durumlar) {
     {
-      std::lock_guard<std::mutex> k(ortam_.uyg().oturum_mu);
+      KilitTut k(ortam_.uyg().oturum_mu);
       ortam_.uyg().oturum = d.oturum;
     }
     EXPECT_EQ(cerez_basligi(ortam_.uyg(), d.basliklar), d.beklenen);
@@ -189,7 +189,7 @@ class OturumAkisiTest : public test::OrnekSunuculu<> {
   }
 };
 
-TEST_F(OturumAkisiTest, GirisVeCikisBolum0iTemizler) {
+TEST_F(OturumAkisiTest, GirisVeCikisOturumParcasiniTemizler) {
   test::VekilOrtami o(sunucu_->adres());
   auto g = giris(o);
   EXPECT_EQ(g.durum, 302);
@@ -259,7 +259,7 @@ TEST_F(OturumAkisiTest, OturumYenidenBaslatmadanSonraSurer) {
     // The state lives for the whole process in the program; here the
     // runtime is stopped first so that no task drops the last reference.
     uyg.deger()->calisma->durdur();
-    std::lock_guard<std::mutex> k(uyg.deger()->oturum_mu);
+    KilitTut k(uyg.deger()->oturum_mu);
     ASSERT_TRUE(uyg.deger()->oturum);
     deger = *uyg.deger()->oturum;
   }
