@@ -5,12 +5,12 @@
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
 #include <optional>
-#include <sstream>
 
 #include "depo/veritabani.h"
-#include "temel/gunluk.h"
 #include "ortak/gecici_klasor.h"
+#include "ortak/gunluk_okuyucu.h"
 #include "seri/seri_okuyucu.h"
+#include "temel/gunluk.h"
 #include "vekil/uygulama.h"
 #include "vekil/yonlendirici.h"
 
@@ -47,12 +47,7 @@ class MasaustuOrtami {
         .get();
   }
 
-  std::vector<std::string> gunluk() {
-    std::vector<std::string> satirlar;
-    std::istringstream g(dosya_oku(klasor_.yol() / "velmora.log"));
-    for (std::string s; std::getline(g, s);) satirlar.push_back(s.substr(s.find(' ') + 1));
-    return satirlar;
-  }
+  std::vector<std::string> gunluk() { return gunluk_satirlari(klasor_.yol() / "velmora.log"); }
 
  private:
   // Parameters, not lambda captures: the coroutine frame owns them.

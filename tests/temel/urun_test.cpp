@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include "uygulama/pencere.h"
 #include "temel/zaman.h"
 
 namespace velmora {
@@ -42,14 +41,6 @@ TEST(Urun, GomuluSayfaSikistirilmis) {
   ASSERT_GE(u.gomulu[0].gzip_icerik.size(), 2u);
   EXPECT_EQ(static_cast<unsigned char>(u.gomulu[0].gzip_icerik[0]), 0x1f);
   EXPECT_EQ(static_cast<unsigned char>(u.gomulu[0].gzip_icerik[1]), 0x8b);
-}
-
-TEST(Urun, TarayiciKimligi) {
-  const std::string k = tarayici_kimligi("0.5.0");
-  EXPECT_EQ(k.size(), 142u + 5u);
-  EXPECT_EQ(k.substr(142), "0.5.0");
-  EXPECT_EQ(k.substr(0, 12), "Mozilla/5.0 ");
-  EXPECT_EQ(k[141], '/');
 }
 
 TEST(Zaman, UtcMetni) {

@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <future>
 #include <thread>
 
 #include "guncelleme/guncelleyici.h"
 #include "kabuk/bos_kabuk.h"
-#include "temel/gunluk.h"
+#include "ortak/uygulama_ortami.h"
 #include "uygulama/kurulum.h"
-#include "ortak/gecici_klasor.h"
 
 namespace velmora {
 namespace {
@@ -16,10 +14,7 @@ namespace {
 // The entry registers the updater component from the product record, and
 // start-up hands it to the application state.
 TEST(KurulumGuncelleme, GirisGuncelleyiciyiUrunKaydindanKaydeder) {
-  gunluk_sifirla_test();
-  test::GeciciKlasor xdg;
-  setenv("XDG_DATA_HOME", xdg.yol().c_str(), 1);
-  unsetenv("VELMORA_SUNUCU");
+  test::UygulamaOrtami ortam;
   kabuk::BosKabuk kabuk;
   auto kod = std::async(std::launch::async, [&] { return giris(kabuk); });
 
@@ -36,7 +31,6 @@ TEST(KurulumGuncelleme, GirisGuncelleyiciyiUrunKaydindanKaydeder) {
 
   kabuk.bitir();
   EXPECT_EQ(kod.get(), 0);
-  gunluk_sifirla_test();
 }
 
 }  // namespace

@@ -1,18 +1,16 @@
 // Start-up starts the serial reader from stored settings, and its scans go
 // into every window as the page event.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <thread>
 
 #include "depo/ayar.h"
 #include "kabuk/bos_kabuk.h"
+#include "ortak/socat_cifti.h"
+#include "ortak/uygulama_ortami.h"
+#include "seri/seri_okuyucu.h"
 #include "temel/gunluk.h"
 #include "uygulama/kurulum.h"
-#include "ortak/gecici_klasor.h"
-#include "ortak/socat_cifti.h"
-#include "seri/barkod_betigi.h"
-#include "seri/seri_okuyucu.h"
 
 namespace velmora {
 namespace {
@@ -21,13 +19,6 @@ using namespace std::chrono_literals;
 
 class KurulumSeriTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gunluk_sifirla_test();
-    setenv("XDG_DATA_HOME", xdg_.yol().c_str(), 1);
-    unsetenv("VELMORA_SUNUCU");
-  }
-  void TearDown() override { gunluk_sifirla_test(); }
-
   // Writes "seri" into a fresh database, as an earlier run would have.
   void sakla(const std::string& deger) {
     kabuk::BosKabuk k;
@@ -38,11 +29,11 @@ class KurulumSeriTest : public ::testing::Test {
     gunluk_sifirla_test();
   }
 
-  test::GeciciKlasor xdg_;
+  test::UygulamaOrtami ortam_;
 };
 
 TEST_F(KurulumSeriTest, GecerliAyarOkuyucuyuBaslatirTaramaPencerelereGider) {
-  test::SocatCifti cift(xdg_.yol() / "okuyucu", xdg_.yol() / "yazici");
+  test::SocatCifti cift(ortam_.xdg() / "okuyucu", ortam_.xdg() / "yazici");
   ASSERT_TRUE(cift.baslat());
   // Settings name device paths; the link points at /dev/pts/N.
   const auto aygit = std::filesystem::read_symlink(cift.okuyucu_ucu()).string();
@@ -56,7 +47,10 @@ TEST_F(KurulumSeriTest, GecerliAyarOkuyucuyuBaslatirTaramaPencerelereGider) {
   ASSERT_TRUE(test::bekle([&] { return okuyucu->durum().bagli; }, 2000ms));
   ASSERT_TRUE(cift.yaz("a\"b\\c\r"));
   ASSERT_TRUE(test::bekle([&] { return !kabuk.betikler().empty(); }, 2000ms));
-  EXPECT_EQ(kabuk.betikler(), std::vector<std::string>{barkod_betigi("a\"b\\c")});
+  EXPECT_EQ(
+      kabuk.betikler(),
+      std::vector<std::string>{
+          R"js(window.dispatchEvent(new CustomEvent('velmora-barkod',{detail:"a\"b\\c"})))js"});
 
   okuyucu->baslat({"", 9600});
   std::this_thread::sleep_for(150ms);  // the thread holds the shell through its sink
@@ -77,7 +71,7 @@ TEST_F(KurulumSeriTest, KullanilamayanAyarOkuyucuyuKapaliBirakir) {
     EXPECT_FALSE(d.hata);
     gunluk_sifirla_test();
   }
-  EXPECT_FALSE(std::filesystem::exists(xdg_.yol() / "com.quorin.velmora" / "velmora.log"));
+  EXPECT_FALSE(std::filesystem::exists(ortam_.xdg() / "com.quorin.velmora" / "velmora.log"));
 }
 
 }  // namespace

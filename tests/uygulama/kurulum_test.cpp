@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,8 +9,9 @@
 
 #include "depo/ayar.h"
 #include "kabuk/bos_kabuk.h"
-#include "temel/gunluk.h"
 #include "ortak/gecici_klasor.h"
+#include "ortak/uygulama_ortami.h"
+#include "temel/gunluk.h"
 
 namespace velmora {
 namespace {
@@ -33,20 +33,12 @@ std::set<std::string> sema_nesneleri(const std::filesystem::path& db) {
 
 class KurulumTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    gunluk_sifirla_test();
-    setenv("XDG_DATA_HOME", xdg_.yol().c_str(), 1);
-    unsetenv("VELMORA_SUNUCU");
-    klasor_ = xdg_.yol() / "com.quorin.velmora";
-  }
-  void TearDown() override { gunluk_sifirla_test(); }
-
-  test::GeciciKlasor xdg_;
-  std::filesystem::path klasor_;
+  test::UygulamaOrtami ortam_;
+  const std::filesystem::path klasor_ = ortam_.klasor();
 };
 
 TEST_F(KurulumTest, IlkBaslangicKlasoruVeritabaniniVePencereyiKurar) {
-  setenv("VELMORA_SUNUCU", "http://127.0.0.1:9///", 1);
+  ortam_.sunucu("http://127.0.0.1:9///");
   kabuk::BosKabuk kabuk;
   auto s = kurulum(kabuk, "0.5.0");
   ASSERT_TRUE(s) << s.hata().mesaj;

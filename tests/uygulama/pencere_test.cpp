@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "kabuk/bos_kabuk.h"
-#include "temel/gunluk.h"
 #include "ortak/gecici_klasor.h"
+#include "temel/gunluk.h"
 
 namespace velmora {
 namespace {
+
+// The user agent of version 0.5.0, as the web application sees it.
+const std::string TARAYICI_KIMLIGI =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/130.0.0.0 Safari/537.36 Edg/130.0.0.0 VelmoraMasaustu/0.5.0";
 
 enum class Sonuc3 { Icerde, Disarida, Ret };
 
@@ -111,7 +116,7 @@ TEST(PencereKurallari, IkincilPencereTanimiVeOzellikler) {
   EXPECT_EQ(p[0].x, 40);
   EXPECT_EQ(p[0].y, 30);
   EXPECT_EQ(p[0].acan, &acan);
-  EXPECT_EQ(p[0].kullanici_ajani, tarayici_kimligi("0.5.0"));
+  EXPECT_EQ(p[0].kullanici_ajani, TARAYICI_KIMLIGI);
   EXPECT_EQ(p[1].etiket, "pencere-8");
   EXPECT_EQ(p[1].genislik, 480);
   EXPECT_EQ(p[1].yukseklik, 760);
@@ -156,6 +161,15 @@ TEST(PencereKurallari, AnaPencereKurallariTasir) {
   EXPECT_FALSE(p[0].gezinme_karari("https://ornek.example/"));
   EXPECT_EQ(k.disarida_acilanlar(), std::vector<std::string>{"https://ornek.example/"});
   ASSERT_TRUE(p[0].yeni_pencere_karari);
+}
+
+TEST(Urun, TarayiciKimligi) {
+  const std::string k = tarayici_kimligi("0.5.0");
+  EXPECT_EQ(k.size(), 142u + 5u);
+  EXPECT_EQ(k.substr(142), "0.5.0");
+  EXPECT_EQ(k.substr(0, 12), "Mozilla/5.0 ");
+  EXPECT_EQ(k[141], '/');
+  EXPECT_EQ(k, TARAYICI_KIMLIGI);
 }
 
 TEST(PencereKurallari, TarayiciKimligi) {

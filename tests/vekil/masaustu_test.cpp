@@ -7,10 +7,10 @@
 #include <thread>
 
 #include "depo/ayar.h"
-#include "temel/base64.h"
 #include "ortak/masaustu_ortami.h"
 #include "ortak/ozel_cupsd.h"
 #include "ortak/socat_cifti.h"
+#include "temel/base64.h"
 
 namespace velmora {
 namespace {
