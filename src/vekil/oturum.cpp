@@ -30,7 +30,10 @@ std::optional<std::string> cerez_basligi(Uygulama& uyg, const std::vector<Baslik
       parca = bosluk_kirp(parca);
       const auto esit = parca.find('=');
       if (esit == std::string_view::npos) continue;
-      if (parca.substr(0, esit) == OTURUM_CEREZI) continue;
+      // Compared after trimming, as the server reads names: otherwise
+      // "is_takibi_session =x" would go up beside the real session.
+      // Names are case-sensitive, so other spellings are other cookies.
+      if (bosluk_kirp(parca.substr(0, esit)) == OTURUM_CEREZI) continue;
       ekle(parca);
     }
   }

@@ -150,6 +150,47 @@ TEST_F(OturumTest, CerezBasligiSunucuIcinKurulur) {
   }
 }
 
+// A page's own cookie spelled with white space around the name must never
+// go up beside the real session; the name's letter case is significant
+// (cookie names are case-sensitive), so other spellings are other cookies.
+TEST_F(OturumTest, CerezBasligiOturumAdiniKirparakKarsilastirir) {
+  struct Durum {
+    std::string cerez;
+    std::string beklenen;
+  };
+  const std::string S = "is_takibi_session=gercek";
+  const std::vector<Durum> durumlar = {
+      {"is_takibi_session =attacker; a=1", "a=1; " + S},
+      {"is_takibi_session\t=attacker; a=1", "a=1; " + S},
+      {"a=1; is_takibi_session  =attacker", "a=1; " + S},
+      {"a=1;  is_takibi_session= attacker", "a=1; " + S},
+      {"a=1;\tis_takibi_session\t=\tattacker\t;b=2", "a=1; b=2; " + S},
+      {" \t is_takibi_session \t = attacker", S},
+      {"is_takibi_session=; a=1", "a=1; " + S},
+      {"is_takibi_session = ", S},
+      {"IS_TAKIBI_SESSION=baska; a=1", "IS_TAKIBI_SESSION=baska; a=1; " + S},
+      {"Is_Takibi_Session =baska", "Is_Takibi_Session =baska; " + S},
+      {"is_takibi_session_x=1; xis_takibi_session=2",
+       "is_takibi_session_x=1; xis_takibi_session=2; " + S},
+      {"is_takibi session=1", "is_takibi session=1; " + S},
+  };
+  {
+    std::lock_guard<std::mutex> k(ortam_.uyg().oturum_mu);
+    ortam_.uyg().oturum = "gercek";
+  }
+  for (const auto& d : durumlar) {
+    EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", d.cerez}}), d.beklenen) << d.cerez;
+  }
+  // Signed out, the page's spelling must not become the session either.
+  {
+    std::lock_guard<std::mutex> k(ortam_.uyg().oturum_mu);
+    ortam_.uyg().oturum.reset();
+  }
+  EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", "is_takibi_session =attacker; a=1"}}), "a=1");
+  EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", "is_takibi_session\t=attacker"}}),
+            std::nullopt);
+}
+
 TEST_F(OturumTest, MuhurlenemeyenYeniOturumEskiSatiriSiler) {
   oturumu_kur("onceki-kullanici");
   ASSERT_EQ(saklanan(), "onceki-kullanici");
