@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "kabuk/dil.h"
 #include "kabuk/yonlendirme.h"
 
@@ -86,19 +84,16 @@ TEST(CerezKutusu, YalnizSureliOlanlarKalici) {
   CerezKutusu k;
   k.ayarla("kalir=1; Path=/; Max-Age=3600; HttpOnly; SameSite=Lax", "/", SIMDI, true);
   k.ayarla("gecici=1; Path=/", "/", SIMDI, true);
-  const auto j = k.kalicilar(SIMDI);
-  ASSERT_EQ(j.size(), 1u);
+  const auto kalicilar = k.kalicilar(SIMDI);
+  ASSERT_EQ(kalicilar.size(), 1u);
   CerezKutusu yeni;
-  yeni.yukle(nlohmann::json::parse(j.dump()), SIMDI + 1000);
+  yeni.yukle(kalicilar, SIMDI + 1000);
   EXPECT_EQ(yeni.baslik("/", SIMDI + 1000, true), "kalir=1");
   EXPECT_EQ(yeni.baslik("/", SIMDI + 1000, false), "");
   CerezKutusu gec;
-  gec.yukle(j, SIMDI + 3'600'000);
+  gec.yukle(kalicilar, SIMDI + 3'600'000);
   EXPECT_EQ(gec.boyut(), 0u);
-  gec.yukle(nlohmann::json::parse(
-                R"([{"ad": 1}, "x", {"ad": "a", "deger": "1", "yol": "kotu", "bitis": 1}])"),
-            0);
-  EXPECT_EQ(gec.boyut(), 0u);
+  EXPECT_TRUE(k.kalicilar(SIMDI + 3'600'000).empty());
 }
 
 TEST(Yonlendirme, YontemKurallari) {
