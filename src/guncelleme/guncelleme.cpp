@@ -4,6 +4,7 @@
 
 #include "guncelleme/guncelleyici.h"
 #include "guncelleme/platform.h"
+#include "lib/calisma.h"
 #include "lib/gunluk.h"
 #include "lib/kilit.h"
 

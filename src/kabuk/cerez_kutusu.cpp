@@ -5,6 +5,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "lib/metin.h"
+
 namespace velmora::kabuk {
 namespace {
 
@@ -58,6 +60,24 @@ bool ayirici(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u == 0x09 || (u >= 0x20 && u <= 0x2F) || (u >= 0x3B && u <= 0x40) ||
          (u >= 0x5B && u <= 0x60) || (u >= 0x7B && u <= 0x7E);
+}
+
+// The latest time a kept cookie can name: 9999-12-31T23:59:59.999Z, past any
+// cookie date (four-digit years) and any Max-Age (capped at 400 years).
+constexpr std::int64_t EN_GEC_ZAMAN = 253'402'300'799'999;
+
+// A time of the cookie file: an integer from 0 to EN_GEC_ZAMAN. Anything else
+// (a fraction, a number past int64, text) gives nothing.
+std::optional<std::int64_t> dosya_zamani(const nlohmann::json& j) {
+  if (!j.is_number_integer()) return std::nullopt;
+  if (j.is_number_unsigned()) {
+    const auto n = j.get<std::uint64_t>();
+    if (n > static_cast<std::uint64_t>(EN_GEC_ZAMAN)) return std::nullopt;
+    return static_cast<std::int64_t>(n);
+  }
+  const auto n = j.get<std::int64_t>();
+  if (n < 0 || n > EN_GEC_ZAMAN) return std::nullopt;
+  return n;
 }
 
 // Reads 1 to `en_cok` digits at the start; how many were read, 0 for none.
@@ -132,6 +152,8 @@ std::optional<std::int64_t> cerez_tarihi_coz(std::string_view metin) {
 
 bool CerezKutusu::ayarla(std::string_view set_cookie, std::string_view istek_yolu,
                          std::int64_t simdi, bool http_den) {
+  // The file the cookies are kept in is JSON, which holds only UTF-8.
+  if (!utf8_gecerli(set_cookie)) return false;
   std::string_view ciftler = set_cookie;
   const auto ilk = ciftler.find(';');
   const std::string_view ad_deger = ciftler.substr(0, ilk);
@@ -263,11 +285,14 @@ void CerezKutusu::yukle(const nlohmann::json& j, std::int64_t simdi) {
       c.ad = o.at("ad").get<std::string>();
       c.deger = o.at("deger").get<std::string>();
       c.yol = o.at("yol").get<std::string>();
-      c.bitis = o.at("bitis").get<std::int64_t>();
+      c.bitis = dosya_zamani(o.at("bitis"));
       c.yalniz_http = o.value("yalnizHttp", false);
       c.guvenli = o.value("guvenli", false);
       c.ayni_site = o.value("ayniSite", std::string{});
-      c.olusma = o.value("olusma", std::int64_t{0});
+      const auto olusma = o.find("olusma");
+      const auto zaman = olusma == o.end() ? std::optional<std::int64_t>(0) : dosya_zamani(*olusma);
+      if (!c.bitis || !zaman) continue;
+      c.olusma = *zaman;
     } catch (const nlohmann::json::exception&) {
       continue;
     }

@@ -8,6 +8,7 @@
 #include "depo/ayar.h"
 #include "guncelleme/guncelleme.h"
 #include "guncelleme/guncelleyici.h"
+#include "lib/calisma.h"
 #include "lib/gunluk.h"
 #include "lib/pencere.h"
 #include "lib/sunucu.h"

@@ -74,6 +74,10 @@ TEST(CerezKutusu, GecersizlerAlinmaz) {
   EXPECT_FALSE(k.ayarla("a=1; Domain=ornek.example", "/", SIMDI, true));
   EXPECT_TRUE(k.ayarla("b=1; Domain=.localhost", "/", SIMDI, true));
   EXPECT_FALSE(k.ayarla("c=" + std::string(CerezKutusu::EN_BUYUK_CEREZ, 'x'), "/", SIMDI, true));
+  // Found by fuzzing: not UTF-8, so not writable to the JSON file (dump threw).
+  EXPECT_FALSE(k.ayarla("d=\xC9\xDF; Max-Age=60", "/", SIMDI, false));
+  EXPECT_FALSE(k.ayarla("e=1; Path=/\xFF; Max-Age=60", "/", SIMDI, true));
+  EXPECT_NO_THROW(k.kalicilar(SIMDI).dump());
   EXPECT_EQ(k.baslik("/", SIMDI, true), "b=1");
   for (std::size_t i = 0; i < CerezKutusu::EN_COK_CEREZ + 5; ++i) {
     k.ayarla("n" + std::to_string(i) + "=1", "/", SIMDI, true);
@@ -99,6 +103,36 @@ TEST(CerezKutusu, YalnizSureliOlanlarKalici) {
                 R"([{"ad": 1}, "x", {"ad": "a", "deger": "1", "yol": "kotu", "bitis": 1}])"),
             0);
   EXPECT_EQ(gec.boyut(), 0u);
+}
+
+// Numbers out of range in a damaged file were undefined behaviour (a double
+// past int64 converted; "olusma" + 1 overflowed at the next new cookie); the
+// fuzz harness of the file flags both. Such an entry is skipped like any
+// other unreadable one.
+TEST(CerezKutusu, DosyadakiAralikDisiSayilarAtlanir) {
+  const std::string iyi = R"({"ad":"iyi","deger":"1","yol":"/","bitis":1900000000000,"olusma":5})";
+  const std::vector<std::string> bozuklar = {
+      R"({"ad":"a","deger":"1","yol":"/","bitis":1900000000000,"olusma":9223372036854775807})",
+      R"({"ad":"a","deger":"1","yol":"/","bitis":1e300,"olusma":1})",
+      R"({"ad":"a","deger":"1","yol":"/","bitis":18446744073709551615,"olusma":1})",
+      R"({"ad":"a","deger":"1","yol":"/","bitis":1900000000000.5,"olusma":1})",
+      R"({"ad":"a","deger":"1","yol":"/","bitis":1900000000000,"olusma":-1})",
+      R"({"ad":"a","deger":"1","yol":"/","bitis":1900000000000,"olusma":1.5})",
+      R"({"ad":"a","deger":"1","yol":"/","bitis":253402300800000,"olusma":1})",
+      R"({"ad":"a","deger":"1","yol":"/","bitis":1900000000000,"olusma":null})",
+  };
+  for (const auto& bozuk : bozuklar) {
+    CerezKutusu k;
+    k.yukle(nlohmann::json::parse("[" + bozuk + "," + iyi + "]"), SIMDI);
+    EXPECT_EQ(k.baslik("/", SIMDI, true), "iyi=1") << bozuk;
+    EXPECT_TRUE(k.ayarla("yeni=1", "/", SIMDI, true));
+    EXPECT_EQ(k.baslik("/", SIMDI, true), "iyi=1; yeni=1") << bozuk;
+  }
+  // Without "olusma" an entry still loads, as files of older versions do.
+  CerezKutusu k;
+  k.yukle(nlohmann::json::parse(R"([{"ad":"a","deger":"1","yol":"/","bitis":253402300799999}])"),
+          SIMDI);
+  EXPECT_EQ(k.baslik("/", SIMDI, true), "a=1");
 }
 
 TEST(Yonlendirme, YontemKurallari) {
