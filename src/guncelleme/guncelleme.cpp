@@ -5,6 +5,7 @@
 #include "guncelleme/guncelleyici.h"
 #include "guncelleme/imza_surumu.h"
 #include "guncelleme/platform.h"
+#include "lib/calisma.h"
 #include "lib/gunluk.h"
 #include "lib/kilit.h"
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+#include "lib/metin.h"
+
 namespace velmora::kabuk {
 namespace {
 
@@ -131,6 +133,8 @@ std::optional<std::int64_t> cerez_tarihi_coz(std::string_view metin) {
 
 bool CerezKutusu::ayarla(std::string_view set_cookie, std::string_view istek_yolu,
                          std::int64_t simdi, bool http_den) {
+  // The file the cookies are kept in is JSON, which holds only UTF-8.
+  if (!utf8_gecerli(set_cookie)) return false;
   std::string_view ciftler = set_cookie;
   const auto ilk = ciftler.find(';');
   const std::string_view ad_deger = ciftler.substr(0, ilk);

@@ -9,6 +9,7 @@
 #include "depo/ayar.h"
 #include "guncelleme/guncelleme.h"
 #include "guncelleme/guncelleyici.h"
+#include "lib/calisma.h"
 #include "lib/gunluk.h"
 #include "lib/ozel_dosya.h"
 #include "lib/pencere.h"

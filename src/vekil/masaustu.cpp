@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "depo/ayar.h"
+#include "lib/calisma.h"
 #include "lib/gunluk.h"
 #include "seri/portlar.h"
 #include "seri/seri_okuyucu.h"

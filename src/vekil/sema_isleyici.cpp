@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "guncelleme/guncelleme_ucu.h"
+#include "lib/calisma.h"
 #include "lib/metin.h"
 #include "vekil/yonlendirici.h"
 

@@ -10,6 +10,7 @@
 #include "depo/onbellek.h"
 #include "depo/veritabani.h"
 #include "kabuk/bos_kabuk.h"
+#include "lib/calisma.h"
 #include "lib/gunluk.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/muhur_ortami.h"

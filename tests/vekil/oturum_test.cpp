@@ -63,6 +63,10 @@ TEST_F(OturumTest, SiradanCerezlerYerelIcinYazilir) {
       {" =1", std::nullopt},
       {"a=\xC3\xA7", std::nullopt},
       {"a=1; b=\x01", std::nullopt},
+      // Found by fuzzing: a cookie named like an attribute keeps its pair;
+      // dropping it made the next piece the cookie (here the session's name).
+      {"Domain=x; is_takibi_session=sahte; Path=/", "Domain=x; is_takibi_session=sahte; Path=/"},
+      {" Secure=1; Max-Age=60; Secure", "Secure=1; Max-Age=60"},
   };
   for (const auto& d : durumlar)
     EXPECT_EQ(oturum_yakala(ortam_.uyg(), d.girdi, YIL), d.cikti) << d.girdi;
@@ -140,6 +144,13 @@ TEST_F(OturumTest, CerezBasligiSunucuIcinKurulur) {
       {{}, "taze", "is_takibi_session=taze"},
       {{{"cookie", "a=\xC3\xA7"}}, "taze", "is_takibi_session=taze"},
       {{{"cookie", "a=1"}, {"cookie", "b=2"}}, std::nullopt, "a=1"},
+      // Found by fuzzing: a name with white space before "=" is the session's too.
+      {{{"cookie", "is_takibi_session =sahte; a=1"}}, "taze", "a=1; is_takibi_session=taze"},
+      {{{"cookie", " is_takibi_session\t=sahte"}}, std::nullopt, std::nullopt},
+      {{{"cookie", "a=1;is_takibi_session  =  sahte"}}, std::nullopt, "a=1"},
+      {{{"cookie", "IS_TAKIBI_SESSION=baska; is_takibi_session_2=b"}},
+       "taze",
+       "IS_TAKIBI_SESSION=baska; is_takibi_session_2=b; is_takibi_session=taze"},
   };
   for (const auto& d : durumlar) {
     {
