@@ -1,7 +1,9 @@
 #include "guncelleme/guncelleme.h"
 
 #include "guncelleme/guncelleyici.h"
+#include "guncelleme/imza_surumu.h"
 #include "guncelleme/platform.h"
+#include "temel/calisma.h"
 #include "temel/gunluk.h"
 #include "temel/kilit.h"
 
@@ -147,7 +149,9 @@ asio::awaitable<void> kurulum_gorevi(Guncelleme guncelleme, GuncellemeBaglami b)
   KilitTut kilit(k.durum_mu);
   GuncellemeDurumu& kayit = durum_kaydi(k, b.surum);
   kayit.kuruluyor = false;
-  kayit.hata = KURULAMADI_MESAJI;
+  // A signature made for another version is no network fault: it has its own message.
+  kayit.hata = sonuc.hata().mesaj == IMZA_SURUMU_UYMUYOR_MESAJI ? IMZA_SURUMU_UYMUYOR_MESAJI
+                                                                : KURULAMADI_MESAJI;
 }
 
 asio::awaitable<void> periyodik_denetim(GuncellemeKaynagi kaynak, std::shared_ptr<Saat> saat) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "guncelleme/http_al.h"
+#include "guncelleme/imza_surumu.h"
 
 namespace velmora {
 namespace {
@@ -87,7 +88,11 @@ Sonuc<void> Guncelleyici::indir_ve_kur(const Guncelleme& guncelleme) const {
                 "Download request failed with status: " + std::to_string(cevap.durum));
   }
   // Nothing is written anywhere before the signature holds.
-  DENE(imza_dogrula(anahtar_, guncelleme.imza, cevap.govde));
+  DENE_ATA(yorum, imza_dogrula(anahtar_, guncelleme.imza, cevap.govde));
+  // A validly signed older installer must not pass for the announced version.
+  if (!imza_surume_uyar(yorum, guncelleme.surum)) {
+    return hata(Hata::Tur::Gecersiz, IMZA_SURUMU_UYMUYOR_MESAJI);
+  }
   DENE(yukleyiciyi_baslat(cevap.govde, platform_, araclar_));
   cikis_(0);
   return {};

@@ -9,9 +9,9 @@
 #include <string>
 #include <system_error>
 
-#include "guncelleme/dosya_degistir.h"
 #include "guncelleme/platform.h"
 #include "guncelleme/surec.h"
+#include "temel/dosya_degistir.h"
 #include "temel/metin.h"
 
 namespace velmora {

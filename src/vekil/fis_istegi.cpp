@@ -1,8 +1,9 @@
+#include "vekil/fis_istegi.h"
+
 #include <nlohmann/json.hpp>
 
 #include "temel/base64.h"
 #include "temel/unicode.h"
-#include "vekil/masaustu.h"
 
 namespace velmora {
 

@@ -28,17 +28,6 @@ bool gelen_baslik_gecer(std::string_view ad) {
            ad == "strict-transport-security");
 }
 
-std::optional<std::string> konum_yeniden_yaz(std::string_view sunucu, std::string_view deger) {
-  const std::string_view v = gorunur_ascii(deger) ? deger : std::string_view("/");
-  if (v == "/" || (baslar(v, "/") && !baslar(v, "//"))) return std::string(v);
-  if (!baslar(v, sunucu)) return std::nullopt;
-  const std::string_view r = v.substr(sunucu.size());
-  if (r.empty()) return std::string("/");
-  if (r.front() == '/') return std::string(r);
-  if (r.front() == '?') return std::string("/").append(r);
-  return std::nullopt;
-}
-
 namespace {
 
 std::string saklama_turu(const std::vector<Baslik>& basliklar) {

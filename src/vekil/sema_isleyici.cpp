@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "temel/calisma.h"
 #include "vekil/yonlendirici.h"
 
 namespace velmora {

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "depo/veritabani.h"
-#include "temel/calisma.h"
 #include "temel/kilit.h"
 
 namespace velmora {
 
+// Names only: the parsers that take the state then build without the async
+// runtime.
+class Calisma;
 class GuncelleyiciBileseni;
 class HttpIstemci;
 class SeriOkuyucu;

@@ -21,6 +21,7 @@
 #include "ortak/gecici_klasor.h"
 #include "ortak/gunluk_okuyucu.h"
 #include "ortak/yerel_http.h"
+#include "temel/calisma.h"
 #include "temel/gunluk.h"
 #include "vekil/guncelleme_ucu.h"
 

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <thread>
 
-#include "guncelleme/dosya_degistir.h"
 #include "guncelleme/http_al.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/yerel_http.h"
+#include "temel/dosya_degistir.h"
 
 namespace velmora {
 namespace {

@@ -10,6 +10,7 @@
 #include "ortak/gecici_klasor.h"
 #include "ortak/gunluk_okuyucu.h"
 #include "seri/seri_okuyucu.h"
+#include "temel/calisma.h"
 #include "temel/gunluk.h"
 #include "vekil/uygulama.h"
 #include "vekil/yonlendirici.h"

@@ -12,6 +12,7 @@
 #include "ortak/gecici_klasor.h"
 #include "ortak/gunluk_okuyucu.h"
 #include "ortak/muhur_ortami.h"
+#include "temel/calisma.h"
 #include "temel/gunluk.h"
 #include "vekil/istemci.h"
 #include "vekil/sema_isleyici.h"

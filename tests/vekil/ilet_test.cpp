@@ -37,6 +37,9 @@ TEST(KonumYazimi, Tablo) {
       {"https://APP.ornek.test/kasa", std::nullopt},
       {"http://app.ornek.test/kasa", std::nullopt},
       {"velmora://localhost/kasa", std::nullopt},
+      // Found by fuzzing: never protocol-relative.
+      {s + "//baska.test/x", "velmora://localhost//baska.test/x"},
+      {s + "//", "velmora://localhost//"},
   };
   for (const auto& d : durumlar) EXPECT_EQ(konum_yeniden_yaz(s, d.deger), d.beklenen) << d.deger;
 }
