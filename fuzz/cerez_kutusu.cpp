@@ -4,9 +4,9 @@
 #include "kabuk/cerez_kutusu.h"
 
 #include <array>
-#include <nlohmann/json.hpp>
 
 #include "denetle.h"
+#include "kabuk/cerez_dosyasi.h"
 #include "temel/baslik_araclari.h"
 
 namespace {
@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* veri, std::size_t boy
   }
   // What is kept across a restart comes back as it was.
   const auto kalici = kutu.kalicilar(SIMDI);
-  kabuk::CerezKutusu yeni;
-  yeni.yukle(nlohmann::json::parse(kalici.dump()), SIMDI);
-  DENETLE(yeni.kalicilar(SIMDI) == kalici);
+  auto geri = kabuk::cerez_dosyasi_oku(kabuk::cerez_dosyasi_metni(kalici), SIMDI);
+  DENETLE(geri && geri.deger() == kalici);
   return 0;
 }

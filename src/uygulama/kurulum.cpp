@@ -83,6 +83,7 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
 
   // 8. The HTTP client. Without it nothing can work: the process ends here.
   HttpAyarlari ayarlar;
+  ayarlar.sunucu = uyg->sunucu;
   ayarlar.kullanici_ajani = "VelmoraMasaustu/" + surum;
   auto istemci = HttpIstemci::olustur(std::move(ayarlar));
   if (!istemci) {

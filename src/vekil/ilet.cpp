@@ -6,6 +6,7 @@
 #include "temel/gunluk.h"
 #include "temel/metin.h"
 #include "vekil/cevrimdisi.h"
+#include "vekil/duz_yanit.h"
 #include "vekil/istemci.h"
 #include "vekil/oturum.h"
 
@@ -51,7 +52,7 @@ bool tasinabilir_deger(std::string_view d) {
 asio::awaitable<Yanit> ilet(Uygulama& uyg, const Istek& istek, const Yonlendirme& y) {
   HttpIstegi giden;
   giden.yontem = istek.yontem;
-  giden.adres = uyg.sunucu + y.yol;
+  giden.yol = y.yol;
   giden.basliklar = giden_basliklar(istek.basliklar);
   if (auto cerez = cerez_basligi(uyg, istek.basliklar))
     giden.basliklar.emplace_back("cookie", std::move(*cerez));
@@ -60,6 +61,10 @@ asio::awaitable<Yanit> ilet(Uygulama& uyg, const Istek& istek, const Yonlendirme
   giden.govde = istek.govde;
 
   HttpSonucu sonuc = co_await uyg.istemci->gonder(std::move(giden), asio::use_awaitable);
+  // Refused before anything was sent: the request's fault, not the network's.
+  if (!sonuc && sonuc.hata().tur == Hata::Tur::Gecersiz) {
+    co_return duz_yanit(400, sonuc.hata().mesaj);
+  }
   if (!sonuc) {
     uyg.cevrimici.store(false);
     co_return cevrimdisi_yanit(uyg, y);

@@ -27,39 +27,6 @@ const char* istek_turu_adi(IstekTuru tur) {
   return "?";
 }
 
-namespace {
-
-// Where the path begins: after "scheme://authority", or at the start of a
-// URI without an authority.
-std::string_view yol_ve_sonrasi(std::string_view uri) {
-  const auto sema = uri.find("://");
-  if (sema == std::string_view::npos) return uri;
-  std::string_view kalan = uri.substr(sema + 3);
-  const auto son = kalan.find_first_of("/?#");
-  if (son == std::string_view::npos) return {};
-  return kalan.substr(son);
-}
-
-std::string_view parcasiz(std::string_view s) {
-  const auto diyez = s.find('#');
-  return diyez == std::string_view::npos ? s : s.substr(0, diyez);
-}
-
-}  // namespace
-
-std::string yol(std::string_view uri) {
-  std::string_view y = parcasiz(yol_ve_sonrasi(uri));
-  if (y.empty()) return "/";
-  if (y.front() == '?') return std::string("/").append(y);
-  return std::string(y);
-}
-
-std::string_view uri_yolu(std::string_view uri) {
-  std::string_view y = parcasiz(yol_ve_sonrasi(uri));
-  const auto soru = y.find('?');
-  return soru == std::string_view::npos ? y : y.substr(0, soru);
-}
-
 Siniflama siniflandir(const Istek& istek, std::string_view yol_) {
   if (istek.yontem != "GET") return {IstekTuru::GetDisi, false};
 

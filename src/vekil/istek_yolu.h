@@ -13,9 +13,18 @@ enum class IstekTuru { Statik, Rsc, Api, ApiTaze, Sayfa, Diger, GetDisi };
 
 const char* istek_turu_adi(IstekTuru tur);
 
-// Path with query from a URI such as velmora://localhost/market?masa=3.
+// Whether the scheme task may route a request: its address is exactly
+// "velmora://localhost", then nothing or a path starting with "/", then
+// optionally a query and a fragment. Anything else (no "//", user-info, a
+// port, another host, a backslash) is answered 400 and never forwarded.
+bool sema_adresi_gecerli(std::string_view uri);
+
+// Path with query of an address that `sema_adresi_gecerli` accepts, such as
+// velmora://localhost/market?masa=3, byte for byte and without fragment;
+// "/" when it has no path. Any other address gives "/".
 std::string yol(std::string_view uri);
-// The URI's path without query or fragment; empty when it has none.
+// The path without query or fragment of an accepted address; empty when it
+// has none, and for any other address.
 std::string_view uri_yolu(std::string_view uri);
 
 struct Siniflama {

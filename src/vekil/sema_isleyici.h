@@ -13,8 +13,8 @@ namespace velmora {
 // shell's state registry for each request and returns at once.
 kabuk::SemaIsleyici sema_isleyicisi(kabuk::Kabuk& kabuk);
 
-// Starts the task for one request: the router, then the responder, called
-// exactly once.
+// Starts the task for one request: the address check (400 for anything but
+// velmora://localhost), the router, then the responder, called exactly once.
 void istegi_baslat(std::shared_ptr<Uygulama> uyg, Istek istek, kabuk::Yanitlayici yanitlayici);
 
 }  // namespace velmora
