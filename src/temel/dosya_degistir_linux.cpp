@@ -45,8 +45,12 @@ bool hepsini_yaz(int fd, std::string_view veri) {
 }
 
 Sonuc<void> degistir(const std::filesystem::path& hedef, std::string_view icerik, mode_t kip) {
-  std::string sablon =
-      (hedef.parent_path() / ("." + hedef.filename().string() + ".yeni-XXXXXX")).string();
+  // Appended step by step: GCC 12 at -O3 warns falsely (-Wrestrict) on
+  // "." + name + "...".
+  std::string ad = ".";
+  ad += hedef.filename().string();
+  ad += ".yeni-XXXXXX";
+  std::string sablon = (hedef.parent_path() / ad).string();
   // mkostemp creates the file 0600, so the content is never readable by others.
   Tanitici fd(::mkostemp(sablon.data(), O_CLOEXEC));
   if (!fd.gecerli()) return sistem_hatasi("cannot create a file beside " + hedef.string());

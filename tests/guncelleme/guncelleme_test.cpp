@@ -391,8 +391,12 @@ TEST_F(GuncellemeTest, AppImageUctanUca) {
   ASSERT_TRUE(bekle_ki(
       [&] { return std::filesystem::exists(isaret_) && !test::dosya_oku(isaret_).empty(); }));
   EXPECT_EQ(test::dosya_oku(isaret_), appimage_.string() + "\n");
-  // The exit seam returned, so the task asked for a restart as its last resort.
-  EXPECT_EQ(yeniden_, 1);
+  // The exit seam returned, so the task asked for a restart as its last resort
+  // (after the exit seam: the wait above may end before it).
+  EXPECT_TRUE(bekle_ki([&] {
+    std::lock_guard<std::mutex> k(mu_);
+    return yeniden_ == 1;
+  }));
   const json j = durum_json();
   EXPECT_EQ(j["kuruluyor"], true);
   EXPECT_EQ(j["hata"], nullptr);
