@@ -7,7 +7,6 @@
 #include "seri/seri_okuyucu.h"
 #include "temel/calisma.h"
 #include "temel/gunluk.h"
-#include "temel/gunluk.h"
 #include "vekil/json_yanit.h"
 #include "yazici/yazici.h"
 
