@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "depo/kuyruk.h"
+
 namespace velmora {
 namespace {
 
@@ -45,6 +47,8 @@ Sonuc<std::unique_ptr<Veritabani>> Veritabani::ac(const std::string& yol) {
     return hata(Hata::Tur::Veritabani, b.hata_metni());
   }
   if (auto s = sema_calistir(ham); !s) return s.hata();
+  // The outbox's table, beside the fixed schema batch.
+  if (auto s = kuyruk_semasi(ham); !s) return s.hata();
   return std::unique_ptr<Veritabani>(new Veritabani(std::move(b)));
 }
 

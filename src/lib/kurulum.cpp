@@ -15,7 +15,9 @@
 #include "seri/barkod_betigi.h"
 #include "seri/seri_okuyucu.h"
 #include "vekil/istemci.h"
+#include "vekil/kuyruk_gonderici.h"
 #include "vekil/oturum.h"
+#include "vekil/sayfa_kanali.h"
 #include "vekil/sema_isleyici.h"
 
 namespace velmora {
@@ -74,6 +76,8 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   uyg->istemci = std::move(istemci).deger();
   uyg->calisma = Calisma::olustur();
   uyg->guncelleyici = kabuk.durum<GuncelleyiciBileseni>();
+  // Before any window: every document reads navigator.onLine from the program.
+  uyg->sayfalar = std::make_shared<SayfaKanali>(kabuk, uyg->cevrimici.load());
 
   // 7. Registered before any window exists, so no request can miss it.
   kabuk.durum_kaydet(uyg);
@@ -85,6 +89,8 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
 
   // 9. The periodic update check, for the life of the process.
   uyg->calisma->baslat(periyodik_denetim(uyg, gercek_saat()));
+  // 10. The outbox's replay; its first pass sends what waits from before.
+  kuyrugu_baslat(uyg);
   return uyg;
 }
 

@@ -7,6 +7,8 @@
 #include "vekil/baslik_araclari.h"
 #include "vekil/cevrimdisi.h"
 #include "vekil/istemci.h"
+#include "vekil/kuyruk_gonderici.h"
+#include "vekil/kuyruk_karari.h"
 #include "vekil/oturum.h"
 
 namespace velmora {
@@ -69,13 +71,19 @@ asio::awaitable<Yanit> ilet(Uygulama& uyg, const Istek& istek, const Yonlendirme
   if (istek.yontem != "GET" && istek.yontem != "HEAD")
     giden.basliklar.emplace_back("origin", uyg.sunucu);
   giden.govde = istek.govde;
+  // A write that opted into the outbox waits there when no answer comes.
+  std::optional<KuyrukKaydi> kuyruk_kaydi;
+  if (kuyruga_uygun(istek)) kuyruk_kaydi = kuyruk_kaydi_hazirla(giden, istek, y.yol);
 
   HttpSonucu sonuc = co_await uyg.istemci->gonder(std::move(giden), asio::use_awaitable);
   if (!sonuc) {
-    uyg.cevrimici.store(false);
+    cevrimici_yaz(uyg, false);
+    // A request the client refused could never be sent later either.
+    if (kuyruk_kaydi && sonuc.hata().tur == Hata::Tur::Ag)
+      co_return co_await kuyruga_al(uyg, std::move(*kuyruk_kaydi));
     co_return cevrimdisi_yanit(uyg, y);
   }
-  uyg.cevrimici.store(true);
+  cevrimici_yaz(uyg, true);
   HttpYaniti& cevap = sonuc.deger();
 
   // Session cookies are taken out here; the year is read once per answer.

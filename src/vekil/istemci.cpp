@@ -158,11 +158,11 @@ HttpIstemci::~HttpIstemci() {
 
 HttpIstemci::AktarimPtr HttpIstemci::hazirla(HttpIstegi istek,
                                              std::function<void(HttpSonucu)> bitince,
-                                             std::string& hata_metni) {
+                                             Hata& sorun) {
   AktarimPtr a(new Aktarim());
   a->kolay.reset(curl_easy_init());
   if (!a->kolay) {
-    hata_metni = "curl_easy_init başarısız";
+    sorun = hata(Hata::Tur::Ag, "curl_easy_init başarısız");
     return nullptr;
   }
   a->adres = std::move(istek.adres);
@@ -173,14 +173,14 @@ HttpIstemci::AktarimPtr HttpIstemci::hazirla(HttpIstegi istek,
   bool content_type_var = false;
   for (const auto& [ad, deger] : istek.basliklar) {
     if (!gecerli_ad(ad) || !gecerli_deger(deger)) {
-      hata_metni = "geçersiz istek başlığı: " + ad;
+      sorun = hata(Hata::Tur::Gecersiz, "geçersiz istek başlığı: " + ad);
       return nullptr;
     }
     if (ascii_kucuk(ad) == "content-type") content_type_var = true;
     // "name;" is curl's way of sending a header with an empty value.
     const std::string satir = deger.empty() ? ad + ";" : ad + ": " + deger;
     if (!a->basliklar.ekle(satir.c_str())) {
-      hata_metni = "bellek yetmedi";
+      sorun = hata(Hata::Tur::Ag, "bellek yetmedi");
       return nullptr;
     }
   }
@@ -232,10 +232,10 @@ HttpIstemci::AktarimPtr HttpIstemci::hazirla(HttpIstegi istek,
 }
 
 void HttpIstemci::baslat(HttpIstegi istek, std::function<void(HttpSonucu)> bitince) {
-  std::string hata_metni;
-  auto a = hazirla(std::move(istek), bitince, hata_metni);
+  Hata sorun{Hata::Tur::Ag, {}};
+  auto a = hazirla(std::move(istek), bitince, sorun);
   if (!a) {
-    bitince(hata(Hata::Tur::Ag, hata_metni));
+    bitince(std::move(sorun));
     return;
   }
   {

@@ -52,7 +52,8 @@ struct HttpYaniti {
   bool govde_eksik = false;
 };
 
-// An error means no answer came at all.
+// An error means no answer came at all: of kind Gecersiz when the request
+// itself could not be sent (an invalid header), else Ag.
 using HttpSonucu = Sonuc<HttpYaniti>;
 
 class HttpIstemci {
@@ -92,7 +93,7 @@ class HttpIstemci {
   explicit HttpIstemci(HttpAyarlari a) : ayarlar_(std::move(a)) {}
   void dongu();
   AktarimPtr hazirla(HttpIstegi istek, std::function<void(HttpSonucu)> bitince,
-                     std::string& hata_metni);
+                     Hata& sorun);
 
   const HttpAyarlari ayarlar_;
   std::string kodlamalar_;  // the "accept-encoding" asked for

@@ -51,6 +51,7 @@ class VekilOrtami {
   std::shared_ptr<Uygulama> paylasilan() { return uyg_; }
   Veritabani& vt() { return *uyg_->veritabani; }
   MuhurOrtami& muhur() { return muhur_; }
+  kabuk::BosKabuk& kabuk() { return kabuk_; }
   const std::filesystem::path& klasor() const { return klasor_.yol(); }
 
   Yanit iste(Istek istek) { return kabuk_.istek("velmora", std::move(istek)).get(); }
