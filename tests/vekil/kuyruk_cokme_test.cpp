@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <regex>
 #include <set>
 #include <thread>
 
@@ -75,6 +76,8 @@ Cocuk cocuk_baslat() {
   return c;
 }
 
+const std::regex KIMLIK("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+
 std::string satir_oku(FILE* f) {
   char tampon[512];
   if (!std::fgets(tampon, sizeof tampon, f)) return {};
@@ -91,7 +94,11 @@ TEST(KuyrukCokme, OldurulenSurecinOnayladigiHerSatisKuyruktaKalir) {
     Cocuk c = cocuk_baslat();
     ASSERT_GT(c.pid, 0);
     ASSERT_NE(c.cikti, nullptr);
-    const std::string ilk = satir_oku(c.cikti);
+    // Google Test writes its own lines on stdout too; ours are told apart.
+    std::string ilk;
+    do {
+      ilk = satir_oku(c.cikti);
+    } while (!ilk.empty() && ilk.rfind("klasor=", 0) != 0);
     ASSERT_EQ(ilk.rfind("klasor=", 0), 0u) << ilk;
     const std::filesystem::path klasor = ilk.substr(7);
 
@@ -103,7 +110,7 @@ TEST(KuyrukCokme, OldurulenSurecinOnayladigiHerSatisKuyruktaKalir) {
     // Whatever the child wrote before it died is still in the pipe.
     std::set<std::string> onaylanan;
     for (std::string s = satir_oku(c.cikti); !s.empty(); s = satir_oku(c.cikti)) {
-      onaylanan.insert(s);
+      if (std::regex_match(s, KIMLIK)) onaylanan.insert(s);
     }
     std::fclose(c.cikti);
     toplam_onay += onaylanan.size();
@@ -135,6 +142,7 @@ TEST(KuyrukCokme, OldurulenSurecinOnayladigiHerSatisKuyruktaKalir) {
     std::filesystem::remove_all(klasor, ec);
   }
   // The kills must have landed while sales were being queued.
+  RecordProperty("onaylanan", static_cast<int>(toplam_onay));
   EXPECT_GT(toplam_onay, 50u);
 }
 

@@ -353,7 +353,9 @@ TEST_F(Kuyruk, YalnizIsaretliYazmalarKuyrugaGirer) {
     auto y = o_->iste(Istek{d.yontem, "velmora://localhost/api/siparis", d.basliklar, "{}"});
     EXPECT_EQ(y.durum, d.durum) << d.yontem << " " << d.basliklar.size();
     if (d.durum == 202) ++beklenen;
-    if (d.durum == 503 && d.yontem != "GET") EXPECT_EQ(y.govde, "internet yok");
+    if (d.durum == 503 && d.yontem != "GET") {
+      EXPECT_EQ(y.govde, "internet yok");
+    }
   }
   EXPECT_EQ(satir_sayisi(), beklenen);
 }
