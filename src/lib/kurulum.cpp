@@ -78,6 +78,8 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   uyg->guncelleyici = kabuk.durum<GuncelleyiciBileseni>();
   // Before any window: every document reads navigator.onLine from the program.
   uyg->sayfalar = std::make_shared<SayfaKanali>(kabuk, uyg->cevrimici.load());
+  // Request tasks read it from the first request on; its task starts last.
+  uyg->kuyruk = std::make_shared<KuyrukGonderici>(uyg->calisma->baglam(), KuyrukAyari{});
 
   // 7. Registered before any window exists, so no request can miss it.
   kabuk.durum_kaydet(uyg);

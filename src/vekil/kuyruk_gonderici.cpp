@@ -249,7 +249,7 @@ asio::awaitable<KuyrukGonderici::GecisSonucu> KuyrukGonderici::gecis(Uygulama& u
 }
 
 void kuyrugu_baslat(const std::shared_ptr<Uygulama>& uyg, KuyrukAyari ayar) {
-  uyg->kuyruk = std::make_shared<KuyrukGonderici>(uyg->calisma->baglam(), ayar);
+  if (!uyg->kuyruk) uyg->kuyruk = std::make_shared<KuyrukGonderici>(uyg->calisma->baglam(), ayar);
   KuyrukGonderici::baslat(uyg->kuyruk, uyg);
 }
 

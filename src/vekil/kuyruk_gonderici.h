@@ -71,7 +71,9 @@ class KuyrukGonderici : public std::enable_shared_from_this<KuyrukGonderici> {
   std::optional<std::string> son_hata_ GUARDED_BY(mu_);
 };
 
-// Gives `uyg` its replay task and starts it (the start-up pass included).
+// Starts the replay task of `uyg` (its first pass included), giving `uyg`
+// the replay state first when start-up has not. Start-up creates the state
+// before the application is registered, since request tasks read the field.
 void kuyrugu_baslat(const std::shared_ptr<Uygulama>& uyg, KuyrukAyari ayar = {});
 
 // Sets the online flag. On a change the pages hear of it; with

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "depo/veritabani.h"
 #include "lib/calisma.h"
@@ -23,8 +24,15 @@ class SeriOkuyucu;
 struct Uygulama {
   // In the program the state lives until the process ends. Where it does
   // end (tests), the client's thread, which posts answers into the runtime,
-  // is stopped before the runtime goes.
-  ~Uygulama() { istemci.reset(); }
+  // is stopped before the runtime goes. A task that holds the state only
+  // while it works (the replay, the update check) may be its last owner;
+  // the runtime cannot end inside its own thread, so another thread ends it.
+  ~Uygulama() {
+    istemci.reset();
+    if (calisma && calisma->yurutucu().running_in_this_thread()) {
+      std::thread([c = std::move(calisma)]() mutable { c.reset(); }).detach();
+    }
+  }
 
   // Read-only after construction.
   std::string sunucu;  // scheme, host, optional port; never a trailing "/"
