@@ -17,6 +17,7 @@ PAKETLER=(
   nodejs
   xvfb xauth dbus-x11 at-spi2-core xdg-utils desktop-file-utils
   socat curl openssl imagemagick
+  clang-14 libclang-rt-14-dev llvm-14  # scripts/fuzz.sh: libFuzzer, sanitizers, symbolizer
 )
 
 SUDO=""

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "depo/kuyruk.h"
+#include "lib/calisma.h"
 #include "lib/gunluk.h"
 #include "lib/zaman.h"
 #include "vekil/istemci.h"

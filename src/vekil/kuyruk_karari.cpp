@@ -6,6 +6,7 @@
 #include <array>
 #include <exception>
 
+#include "lib/calisma.h"
 #include "lib/gunluk.h"
 #include "lib/metin.h"
 #include "lib/zaman.h"
@@ -77,7 +78,7 @@ std::pair<std::optional<std::string>, std::string> cerezi_ayir(std::string_view 
   return {std::move(sayfanin), std::move(oturum)};
 }
 
-KuyrukKaydi kuyruk_kaydi_hazirla(HttpIstegi& giden, const Istek& istek, std::string_view yol) {
+KuyrukKaydi kuyruk_kaydi_hazirla(HttpIstegi& giden, const Istek& istek) {
   auto& b = giden.basliklar;
   b.erase(std::remove_if(b.begin(), b.end(),
                          [](const Baslik& x) { return x.first == KUYRUK_BASLIGI; }),
@@ -95,7 +96,7 @@ KuyrukKaydi kuyruk_kaydi_hazirla(HttpIstegi& giden, const Istek& istek, std::str
   KuyrukKaydi k;
   k.kimlik = uuid_v4();
   k.yontem = giden.yontem;
-  k.yol = std::string(yol);
+  k.yol = giden.yol;
   k.govde = giden.govde;
   for (const auto& [ad, deger] : b) {
     if (ad == "origin") continue;
@@ -142,7 +143,7 @@ asio::awaitable<Yanit> kuyruga_al(Uygulama& uyg, KuyrukKaydi kayit) {
 HttpIstegi tekrar_istegi(const Uygulama& uyg, const KuyrukKaydi& kayit) {
   HttpIstegi i;
   i.yontem = kayit.yontem;
-  i.adres = uyg.sunucu + kayit.yol;
+  i.yol = kayit.yol;
   std::optional<std::string> cerez;
   for (const auto& [ad, deger] : kayit.basliklar) {
     if (ad == "cookie") {

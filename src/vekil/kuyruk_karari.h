@@ -25,15 +25,15 @@ bool kuyruga_uygun(const Istek& istek);
 // program alone), adds "idempotency-key" (the page's own, else a fresh UUID
 // v4), and gives the entry that is stored if no answer comes: `giden`'s
 // headers without "origin" and without the session, which is kept apart.
-KuyrukKaydi kuyruk_kaydi_hazirla(HttpIstegi& giden, const Istek& istek, std::string_view yol);
+KuyrukKaydi kuyruk_kaydi_hazirla(HttpIstegi& giden, const Istek& istek);
 
 // Stores the entry (on the blocking pool) and answers the page: 202
 // {"id","kuyrukta":true} with "x-velmora-kuyruk" once it is on disk, else
 // 507 {"error":"Satış kuyruğa alınamadı","neden":…}.
 asio::awaitable<Yanit> kuyruga_al(Uygulama& uyg, KuyrukKaydi kayit);
 
-// The request that replays a stored entry: its headers, its own session,
-// "origin" for the current server.
+// The request that replays a stored entry: its path, headers and body, its
+// own session, "origin" for the current server.
 HttpIstegi tekrar_istegi(const Uygulama& uyg, const KuyrukKaydi& kayit);
 
 // A "cookie" value as built for the server, split into the page's cookies

@@ -4,10 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include "depo/kuyruk.h"
+#include "lib/calisma.h"
 #include "lib/metin.h"
 #include "vekil/json_yanit.h"
 #include "vekil/kuyruk_gonderici.h"
-#include "vekil/yonlendirici.h"
+#include "vekil/istek_yolu.h"
 
 namespace velmora {
 

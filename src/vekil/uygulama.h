@@ -7,14 +7,15 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "depo/veritabani.h"
-#include "lib/calisma.h"
 #include "lib/kilit.h"
 
 namespace velmora {
 
+// Names only: the parsers that take the state then build without the async
+// runtime.
+class Calisma;
 class GuncelleyiciBileseni;
 class HttpIstemci;
 class KuyrukGonderici;
@@ -24,15 +25,8 @@ class SeriOkuyucu;
 struct Uygulama {
   // In the program the state lives until the process ends. Where it does
   // end (tests), the client's thread, which posts answers into the runtime,
-  // is stopped before the runtime goes. A task that holds the state only
-  // while it works (the replay, the update check) may be its last owner;
-  // the runtime cannot end inside its own thread, so another thread ends it.
-  ~Uygulama() {
-    istemci.reset();
-    if (calisma && calisma->yurutucu().running_in_this_thread()) {
-      std::thread([c = std::move(calisma)]() mutable { c.reset(); }).detach();
-    }
-  }
+  // is stopped before the runtime goes.
+  ~Uygulama() { istemci.reset(); }
 
   // Read-only after construction.
   std::string sunucu;  // scheme, host, optional port; never a trailing "/"
