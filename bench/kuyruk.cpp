@@ -14,11 +14,12 @@
 #include <thread>
 
 #include "depo/kuyruk.h"
-#include "lib/curl_tutamak.h"
-#include "ortak/geri_dongu.h"
 #include "ortak/gecici_klasor.h"
+#include "ortak/geri_dongu.h"
 #include "ortak/ornek_sunucu.h"
 #include "ortak/vekil_ortami.h"
+#include "temel/curl_tutamak.h"
+#include "temel/uuid.h"
 #include "vekil/kuyruk_gonderici.h"
 #include "vekil/kuyruk_karari.h"
 
@@ -102,7 +103,12 @@ void TekrarGonderim(benchmark::State& st) {
     }
     st.ResumeTiming();
     o.uyg().kuyruk->uyan();
-    while (bekleyen_sayisi(o.vt()).value_or(0) > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    for (;;) {
+      auto n = bekleyen_sayisi(o.vt());
+      if (!n) st.SkipWithError(n.hata().mesaj.c_str());
+      if (!n || n.deger() == 0) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
   }
   st.SetItemsProcessed(st.iterations() * TEKRAR_SAYISI);
 }

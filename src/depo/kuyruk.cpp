@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "depo/muhur.h"
-#include "lib/metin.h"
+#include "temel/metin.h"
 
 namespace velmora {
 namespace {
@@ -135,32 +135,36 @@ Sonuc<void> kuyruga_ekle(Veritabani& vt, const KuyrukKaydi& k) {
   });
 }
 
-std::optional<BekleyenKayit> en_eski_bekleyen(Veritabani& vt) {
+Sonuc<std::optional<BekleyenKayit>> en_eski_bekleyen(Veritabani& vt) {
   struct Satir {
     std::string kimlik;
     std::int64_t zaman;
     std::string yontem, yol, basliklar, govde, oturum;
   };
-  auto satir = vt.kilitle([&](sqlite3* db) -> std::optional<Satir> {
+  DENE_ATA(satir, vt.kilitle([&](sqlite3* db) -> Sonuc<std::optional<Satir>> {
     auto d = Deyim::hazirla(db, EN_ESKI);
-    if (!d || d.deger().adim() != SQLITE_ROW) return std::nullopt;
+    if (!d) return vt_hatasi(db);
+    const int r = d.deger().adim();
+    if (r == SQLITE_DONE) return std::optional<Satir>();
+    if (r != SQLITE_ROW) return vt_hatasi(db);
     const Deyim& st = d.deger();
-    return Satir{st.sutun_metin(0), st.sutun_tam(1), st.sutun_metin(2), st.sutun_metin(3),
-                 st.sutun_metin(4), st.sutun_metin(5), st.sutun_metin(6)};
-  });
-  if (!satir) return std::nullopt;
+    return std::optional<Satir>(Satir{st.sutun_metin(0), st.sutun_tam(1), st.sutun_metin(2),
+                                      st.sutun_metin(3), st.sutun_metin(4), st.sutun_metin(5),
+                                      st.sutun_metin(6)});
+  }));
+  if (!satir) return std::optional<BekleyenKayit>();
   // Unsealing happens after the lock is released.
   BekleyenKayit b{satir->kimlik, std::nullopt};
   auto basliklar_metni = zarfi_ac_kati(satir->basliklar);
   auto govde = zarfi_ac_kati(satir->govde);
   auto oturum = zarfi_ac_kati(satir->oturum);
-  if (!basliklar_metni || !govde || !oturum) return b;
+  if (!basliklar_metni || !govde || !oturum) return std::optional<BekleyenKayit>(std::move(b));
   auto basliklar = basliklari_coz(*basliklar_metni);
-  if (!basliklar) return b;
+  if (!basliklar) return std::optional<BekleyenKayit>(std::move(b));
   b.kayit = KuyrukKaydi{satir->kimlik,        satir->zaman,        std::move(satir->yontem),
                         std::move(satir->yol), std::move(*basliklar), std::move(*govde),
                         std::move(*oturum)};
-  return b;
+  return std::optional<BekleyenKayit>(std::move(b));
 }
 
 Sonuc<void> bekleyeni_sil(Veritabani& vt, std::string_view kimlik) {
@@ -183,27 +187,29 @@ Sonuc<void> reddet(Veritabani& vt, std::string_view kimlik, int durum, std::stri
   });
 }
 
-std::optional<std::int64_t> bekleyen_sayisi(Veritabani& vt) {
-  return vt.kilitle([&](sqlite3* db) -> std::optional<std::int64_t> {
+Sonuc<std::int64_t> bekleyen_sayisi(Veritabani& vt) {
+  return vt.kilitle([&](sqlite3* db) -> Sonuc<std::int64_t> {
     auto d = Deyim::hazirla(db, SAY);
-    if (!d || d.deger().adim() != SQLITE_ROW) return std::nullopt;
+    if (!d || d.deger().adim() != SQLITE_ROW) return vt_hatasi(db);
     return d.deger().sutun_tam(0);
   });
 }
 
-std::vector<ReddedilenKayit> reddedilenler(Veritabani& vt) {
-  auto liste = vt.kilitle([&](sqlite3* db) {
+Sonuc<std::vector<ReddedilenKayit>> reddedilenler(Veritabani& vt) {
+  DENE_ATA(liste, vt.kilitle([&](sqlite3* db) -> Sonuc<std::vector<ReddedilenKayit>> {
     std::vector<ReddedilenKayit> v;
     auto d = Deyim::hazirla(db, REDDEDILENLER);
-    if (!d) return v;
+    if (!d) return vt_hatasi(db);
     Deyim& st = d.deger();
-    while (st.adim() == SQLITE_ROW) {
+    int r = SQLITE_ROW;
+    while ((r = st.adim()) == SQLITE_ROW) {
       v.push_back(ReddedilenKayit{st.sutun_metin(0), st.sutun_tam(1), st.sutun_metin(2),
                                   st.sutun_metin(3), static_cast<int>(st.sutun_tam(4)),
                                   st.sutun_metin(5)});
     }
+    if (r != SQLITE_DONE) return vt_hatasi(db);
     return v;
-  });
+  }));
   for (auto& r : liste) r.govde = zarfi_ac_kati(r.govde).value_or(std::string());
   return liste;
 }
@@ -256,17 +262,6 @@ std::optional<std::vector<Baslik>> basliklari_coz(std::string_view metin) {
     v.emplace_back(std::move(*ad), std::move(*deger));
   }
   return v;
-}
-
-std::string utf8_kes(std::string_view metin, std::size_t sinir) {
-  if (metin.size() <= sinir) return std::string(metin);
-  // A UTF-8 sequence is at most four bytes: one of the last four cuts ends
-  // on a whole character when the text was valid.
-  for (std::size_t geri = 0; geri < 4 && geri <= sinir; ++geri) {
-    const std::string_view aday = metin.substr(0, sinir - geri);
-    if (utf8_gecerli(aday)) return std::string(aday);
-  }
-  return std::string(metin.substr(0, sinir));
 }
 
 }  // namespace velmora

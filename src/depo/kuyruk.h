@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "depo/veritabani.h"
-#include "lib/hata.h"
-#include "lib/http_tipleri.h"
+#include "temel/hata.h"
+#include "temel/http_tipleri.h"
 
 namespace velmora {
 
@@ -55,8 +55,8 @@ Sonuc<void> kuyruk_semasi(sqlite3* db);
 // synchronous=FULL. On any error nothing is stored; the message says why.
 Sonuc<void> kuyruga_ekle(Veritabani& vt, const KuyrukKaydi& kayit);
 
-// The oldest waiting entry, or nothing when none waits (or on an error).
-std::optional<BekleyenKayit> en_eski_bekleyen(Veritabani& vt);
+// The oldest waiting entry; nothing when none waits.
+Sonuc<std::optional<BekleyenKayit>> en_eski_bekleyen(Veritabani& vt);
 
 // Deletes a waiting entry.
 Sonuc<void> bekleyeni_sil(Veritabani& vt, std::string_view kimlik);
@@ -65,11 +65,11 @@ Sonuc<void> bekleyeni_sil(Veritabani& vt, std::string_view kimlik);
 // answer (cut to RED_GOVDE_SINIRI bytes).
 Sonuc<void> reddet(Veritabani& vt, std::string_view kimlik, int durum, std::string_view cevap);
 
-// Entries waiting; nothing on an error.
-std::optional<std::int64_t> bekleyen_sayisi(Veritabani& vt);
+// Entries waiting.
+Sonuc<std::int64_t> bekleyen_sayisi(Veritabani& vt);
 
 // The rejected list, oldest first. An answer that cannot be opened reads empty.
-std::vector<ReddedilenKayit> reddedilenler(Veritabani& vt);
+Sonuc<std::vector<ReddedilenKayit>> reddedilenler(Veritabani& vt);
 
 // Deletes one rejected entry; false when no rejected entry has that id.
 Sonuc<bool> reddedileni_sil(Veritabani& vt, std::string_view kimlik);
@@ -78,9 +78,5 @@ Sonuc<bool> reddedileni_sil(Veritabani& vt, std::string_view kimlik);
 // per header); nothing when the text is not such a list.
 std::string basliklari_kodla(const std::vector<Baslik>& basliklar);
 std::optional<std::vector<Baslik>> basliklari_coz(std::string_view metin);
-
-// `metin` cut to at most `sinir` bytes, without splitting a UTF-8 sequence
-// of a text that was valid UTF-8.
-std::string utf8_kes(std::string_view metin, std::size_t sinir);
 
 }  // namespace velmora

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "kabuk/cerez_kutusu.h"
 #include "kabuk/gnesne_linux.h"
 #include "kabuk/gtk_kabuk_linux.h"
+#include "temel/kilit.h"
 
 namespace velmora::kabuk {
 
@@ -62,10 +62,10 @@ struct GtkKabuk::Ic {
   std::vector<BekletilenGovde> bekletilenler;  // oldest first
   // The program's document-start script (may be empty); set from any thread,
   // read by new windows at once.
-  std::mutex belge_mu;
+  Kilit belge_mu;
   std::string belge_betigi GUARDED_BY(belge_mu);
   std::string belge_betigi_al() EXCLUDES(belge_mu) {
-    std::lock_guard<std::mutex> k(belge_mu);
+    KilitTut k(belge_mu);
     return belge_betigi;
   }
 

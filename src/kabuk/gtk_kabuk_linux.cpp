@@ -10,7 +10,7 @@
 #include "kabuk/cerez_dosyasi.h"
 #include "kabuk/dil.h"
 #include "kabuk/gtk_ic_linux.h"
-#include "lib/klasor.h"
+#include "temel/klasor.h"
 
 namespace velmora::kabuk {
 
@@ -335,7 +335,7 @@ void betikleri_yukle(WebKitUserContentManager* icerik, const std::string& belge_
 
 void GtkKabuk::belge_betigi(std::string betik) {
   {
-    std::lock_guard<std::mutex> k(ic_->belge_mu);
+    KilitTut k(ic_->belge_mu);
     ic_->belge_betigi = std::move(betik);
   }
   // Windows created from now on read it at once; open ones get it on the

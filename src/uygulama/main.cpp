@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "kabuk/kabuk.h"
-#include "lib/kurulum.h"
+#include "uygulama/kurulum.h"
 
 int main() {
   auto kabuk = velmora::kabuk::platform_kabugu();

@@ -8,9 +8,9 @@
 #include <exception>
 
 #include "depo/kuyruk.h"
-#include "lib/calisma.h"
-#include "lib/gunluk.h"
-#include "lib/zaman.h"
+#include "temel/calisma.h"
+#include "temel/gunluk.h"
+#include "temel/zaman.h"
 #include "vekil/istemci.h"
 #include "vekil/kuyruk_karari.h"
 #include "vekil/sayfa_kanali.h"
@@ -42,12 +42,12 @@ void KuyrukGonderici::eklendi() {
 }
 
 KuyrukGonderici::Durum KuyrukGonderici::durum() const {
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   return Durum{son_deneme_, son_hata_};
 }
 
 void KuyrukGonderici::kaydet(std::optional<std::string> hata_metni) {
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   son_deneme_ = simdi_ms();
   son_hata_ = std::move(hata_metni);
 }
@@ -57,16 +57,11 @@ void KuyrukGonderici::baslat(std::shared_ptr<KuyrukGonderici> ben, std::weak_ptr
   asio::co_spawn(serit, dongu(std::move(ben), std::move(uyg)), asio::detached);
 }
 
-asio::awaitable<std::optional<std::int64_t>> KuyrukGonderici::bekleyenler(Uygulama& uyg) {
+asio::awaitable<Sonuc<std::int64_t>> KuyrukGonderici::bekleyenler(Uygulama& uyg) {
   Veritabani* vt = uyg.veritabani.get();
-  auto is = [vt]() -> std::optional<std::int64_t> {
-    try {
-      return bekleyen_sayisi(*vt);
-    } catch (...) {
-      return std::nullopt;
-    }
-  };
-  co_return co_await uyg.calisma->engelleyerek(std::move(is));
+  auto is = [vt]() { return bekleyen_sayisi(*vt); };
+  Sonuc<std::int64_t> yedek = hata(Hata::Tur::Sistem, "iç hata");
+  co_return co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(yedek));
 }
 
 // The frame holds this object (its timer must outlive the wait) and the
@@ -76,22 +71,18 @@ asio::awaitable<void> KuyrukGonderici::dongu(std::shared_ptr<KuyrukGonderici> be
                                             std::weak_ptr<Uygulama> zayif) {
   for (;;) {
     if (!ben->uyandir_) {
-      std::optional<std::int64_t> bekleyen;
+      std::optional<Sonuc<std::int64_t>> bekleyen;
       ben->degisti_ = false;
       {
         auto uyg = zayif.lock();
         if (!uyg) co_return;
-        try {
-          bekleyen = co_await ben->bekleyenler(*uyg);
-        } catch (...) {
-          bekleyen.reset();
-        }
+        bekleyen.emplace(co_await ben->bekleyenler(*uyg));
       }
       // A wake or an entry that came while counting: count again.
       if (ben->degisti_) continue;
       // With nothing waiting, only a wake or a new entry ends the wait. A
       // count that failed keeps the timer, so entries are not forgotten.
-      if (bekleyen && *bekleyen == 0) {
+      if (*bekleyen && bekleyen->deger() == 0) {
         ben->zamanlayici_.expires_at(asio::steady_timer::time_point::max());
       } else {
         ben->zamanlayici_.expires_after(bekleme_suresi(ben->ayar_, ben->basarisiz_));
@@ -130,55 +121,40 @@ Karar karar(std::uint16_t durum) {
 
 // The database work of a pass runs on the blocking pool; each step is its
 // own small coroutine with a named job (see Calisma::engelleyerek).
-asio::awaitable<std::optional<BekleyenKayit>> en_eskiyi_oku(Uygulama& uyg) {
+asio::awaitable<Sonuc<std::optional<BekleyenKayit>>> en_eskiyi_oku(Uygulama& uyg) {
   Veritabani* vt = uyg.veritabani.get();
-  auto is = [vt]() -> std::optional<BekleyenKayit> {
-    try {
-      return en_eski_bekleyen(*vt);
-    } catch (...) {
-      return std::nullopt;
-    }
-  };
-  co_return co_await uyg.calisma->engelleyerek(std::move(is));
+  auto is = [vt]() { return en_eski_bekleyen(*vt); };
+  Sonuc<std::optional<BekleyenKayit>> yedek = hata(Hata::Tur::Sistem, "iç hata");
+  co_return co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(yedek));
 }
 
 asio::awaitable<Sonuc<void>> sil(Uygulama& uyg, std::string kimlik) {
   Veritabani* vt = uyg.veritabani.get();
-  auto is = [vt, kimlik = std::move(kimlik)]() -> Sonuc<void> {
-    try {
-      return bekleyeni_sil(*vt, kimlik);
-    } catch (const std::exception& e) {
-      return hata(Hata::Tur::Sistem, e.what());
-    }
-  };
-  co_return co_await uyg.calisma->engelleyerek(std::move(is));
+  auto is = [vt, kimlik = std::move(kimlik)]() { return bekleyeni_sil(*vt, kimlik); };
+  Sonuc<void> yedek = hata(Hata::Tur::Sistem, "iç hata");
+  co_return co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(yedek));
 }
 
 asio::awaitable<Sonuc<void>> reddedilenlere_tasi(Uygulama& uyg, std::string kimlik, int durum,
                                                  std::string cevap) {
   Veritabani* vt = uyg.veritabani.get();
-  auto is = [vt, kimlik = std::move(kimlik), durum, cevap = std::move(cevap)]() -> Sonuc<void> {
-    try {
-      return reddet(*vt, kimlik, durum, cevap);
-    } catch (const std::exception& e) {
-      return hata(Hata::Tur::Sistem, e.what());
-    }
+  auto is = [vt, kimlik = std::move(kimlik), durum, cevap = std::move(cevap)]() {
+    return reddet(*vt, kimlik, durum, cevap);
   };
-  co_return co_await uyg.calisma->engelleyerek(std::move(is));
+  Sonuc<void> yedek = hata(Hata::Tur::Sistem, "iç hata");
+  co_return co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(yedek));
 }
 
-// Tells the pages about an entry, with the number still waiting.
+// Tells the pages about an entry, with the number still waiting (0 when it
+// cannot be counted: the event still tells of the entry).
 asio::awaitable<void> olay(Uygulama& uyg, std::string kimlik, const char* durum) {
   if (!uyg.sayfalar) co_return;
   Veritabani* vt = uyg.veritabani.get();
   auto say = [vt]() -> std::int64_t {
-    try {
-      return bekleyen_sayisi(*vt).value_or(0);
-    } catch (...) {
-      return 0;
-    }
+    const auto n = bekleyen_sayisi(*vt);
+    return n ? n.deger() : 0;
   };
-  const std::int64_t n = co_await uyg.calisma->engelleyerek(std::move(say));
+  const std::int64_t n = co_await uyg.calisma->engelleyerek_ya_da(std::move(say), std::int64_t{0});
   uyg.sayfalar->kuyruk_olayi(kimlik, durum, n);
 }
 
@@ -186,7 +162,12 @@ asio::awaitable<void> olay(Uygulama& uyg, std::string kimlik, const char* durum)
 
 asio::awaitable<KuyrukGonderici::GecisSonucu> KuyrukGonderici::gecis(Uygulama& uyg) {
   for (;;) {
-    std::optional<BekleyenKayit> b = co_await en_eskiyi_oku(uyg);
+    Sonuc<std::optional<BekleyenKayit>> okunan = co_await en_eskiyi_oku(uyg);
+    if (!okunan) {
+      kaydet(okunan.hata().mesaj);
+      co_return GecisSonucu::Durdu;
+    }
+    std::optional<BekleyenKayit>& b = okunan.deger();
     if (!b) co_return GecisSonucu::Bitti;
     const std::string kimlik = b->kimlik;
 

@@ -10,11 +10,11 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
-#include "lib/kilit.h"
+#include "temel/hata.h"
+#include "temel/kilit.h"
 #include "vekil/uygulama.h"
 
 namespace velmora {
@@ -55,7 +55,7 @@ class KuyrukGonderici : public std::enable_shared_from_this<KuyrukGonderici> {
   static asio::awaitable<void> dongu(std::shared_ptr<KuyrukGonderici> ben,
                                      std::weak_ptr<Uygulama> uyg);
   asio::awaitable<GecisSonucu> gecis(Uygulama& uyg);
-  static asio::awaitable<std::optional<std::int64_t>> bekleyenler(Uygulama& uyg);
+  static asio::awaitable<Sonuc<std::int64_t>> bekleyenler(Uygulama& uyg);
   void kaydet(std::optional<std::string> hata) EXCLUDES(mu_);
 
   const KuyrukAyari ayar_;
@@ -66,7 +66,7 @@ class KuyrukGonderici : public std::enable_shared_from_this<KuyrukGonderici> {
   bool degisti_ = false;
   unsigned basarisiz_ = 0;
 
-  mutable std::mutex mu_;
+  mutable Kilit mu_;
   std::optional<std::int64_t> son_deneme_ GUARDED_BY(mu_);
   std::optional<std::string> son_hata_ GUARDED_BY(mu_);
 };

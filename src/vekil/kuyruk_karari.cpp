@@ -1,16 +1,15 @@
 #include "vekil/kuyruk_karari.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <array>
 #include <exception>
 
-#include "lib/calisma.h"
-#include "lib/gunluk.h"
-#include "lib/metin.h"
-#include "lib/zaman.h"
-#include "vekil/baslik_araclari.h"
+#include "temel/baslik_araclari.h"
+#include "temel/calisma.h"
+#include "temel/gunluk.h"
+#include "temel/metin.h"
+#include "temel/uuid.h"
+#include "temel/zaman.h"
 #include "vekil/json_yanit.h"
 #include "vekil/kuyruk_gonderici.h"
 #include "vekil/oturum.h"
@@ -37,24 +36,6 @@ bool kuyruga_uygun(const Istek& istek) {
   return ilk_baslik(istek.basliklar, KUYRUK_BASLIGI) == "1";
 }
 
-std::string uuid_v4() {
-  static const bool hazir = sodium_init() >= 0;
-  (void)hazir;  // randombytes works without it; init only picks the best source once
-  std::array<unsigned char, 16> b{};
-  randombytes_buf(b.data(), b.size());
-  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
-  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string s;
-  s.reserve(36);
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) s += '-';
-    s += HEX[b[i] >> 4];
-    s += HEX[b[i] & 0x0F];
-  }
-  return s;
-}
-
 std::pair<std::optional<std::string>, std::string> cerezi_ayir(std::string_view cerez) {
   // cerez_basligi joins with "; " and puts the session last; pieces of the
   // page by the session's name never get through it.
@@ -62,7 +43,7 @@ std::pair<std::optional<std::string>, std::string> cerezi_ayir(std::string_view 
   std::string oturum;
   const std::string on_ek = std::string(OTURUM_CEREZI) + "=";
   for (std::string_view parca : bol(cerez, ';')) {
-    parca = bosluk_kirp(parca);
+    parca = ascii_bosluk_kirp(parca);
     if (parca.empty()) continue;
     if (baslar(parca, on_ek)) {
       oturum = std::string(parca.substr(on_ek.size()));
@@ -116,24 +97,19 @@ asio::awaitable<Yanit> kuyruga_al(Uygulama& uyg, KuyrukKaydi kayit) {
   Veritabani* vt = uyg.veritabani.get();
   const KuyrukKaydi* k = &kayit;
   auto is = [vt, k]() -> Sonuc<std::int64_t> {
-    try {
-      if (auto s = kuyruga_ekle(*vt, *k); !s) return s.hata();
-      return bekleyen_sayisi(*vt).value_or(1);
-    } catch (const std::exception& e) {
-      return hata(Hata::Tur::Sistem, e.what());
-    }
+    DENE(kuyruga_ekle(*vt, *k));
+    // The count only goes into the page event; the entry is stored.
+    const auto n = bekleyen_sayisi(*vt);
+    return Sonuc<std::int64_t>(n ? n.deger() : 1);
   };
-  std::optional<Sonuc<std::int64_t>> sonuc;
-  try {
-    sonuc.emplace(co_await uyg.calisma->engelleyerek(std::move(is)));
-  } catch (const std::exception& e) {
-    sonuc.emplace(hata(Hata::Tur::Sistem, e.what()));
+  Sonuc<std::int64_t> yedek = hata(Hata::Tur::Sistem, "iç hata");
+  const Sonuc<std::int64_t> sonuc =
+      co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(yedek));
+  if (!sonuc) {
+    gunluk_yaz("satış kuyruğa alınamadı: " + sonuc.hata().mesaj);
+    co_return json_yanit(507, {{"error", "Satış kuyruğa alınamadı"}, {"neden", sonuc.hata().mesaj}});
   }
-  if (!*sonuc) {
-    gunluk_yaz("satış kuyruğa alınamadı: " + sonuc->hata().mesaj);
-    co_return json_yanit(507, {{"error", "Satış kuyruğa alınamadı"}, {"neden", sonuc->hata().mesaj}});
-  }
-  if (uyg.sayfalar) uyg.sayfalar->kuyruk_olayi(kayit.kimlik, "kuyrukta", sonuc->deger());
+  if (uyg.sayfalar) uyg.sayfalar->kuyruk_olayi(kayit.kimlik, "kuyrukta", sonuc.deger());
   if (uyg.kuyruk) uyg.kuyruk->eklendi();
   Yanit y = json_yanit(202, {{"id", kayit.kimlik}, {"kuyrukta", true}});
   y.basliklar.emplace_back(KUYRUK_BASLIGI, kayit.kimlik);

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "depo/kuyruk.h"
-#include "lib/http_tipleri.h"
+#include "temel/http_tipleri.h"
 #include "vekil/istemci.h"
 #include "vekil/uygulama.h"
 
@@ -39,8 +39,5 @@ HttpIstegi tekrar_istegi(const Uygulama& uyg, const KuyrukKaydi& kayit);
 // A "cookie" value as built for the server, split into the page's cookies
 // (nothing when none) and the session's value (empty when none).
 std::pair<std::optional<std::string>, std::string> cerezi_ayir(std::string_view cerez);
-
-// A random UUID version 4, lower-case hex.
-std::string uuid_v4();
 
 }  // namespace velmora

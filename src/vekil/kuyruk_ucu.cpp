@@ -1,40 +1,33 @@
 #include "vekil/kuyruk_ucu.h"
 
-#include <exception>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "depo/kuyruk.h"
-#include "lib/calisma.h"
-#include "lib/metin.h"
+#include "temel/calisma.h"
+#include "vekil/istek_yolu.h"
 #include "vekil/json_yanit.h"
 #include "vekil/kuyruk_gonderici.h"
-#include "vekil/istek_yolu.h"
 
 namespace velmora {
 
 asio::awaitable<Yanit> kuyruk_ucu(Uygulama& uyg, const Istek&) {
   struct Okunan {
-    std::optional<std::int64_t> bekleyen;
+    std::int64_t bekleyen = 0;
     std::vector<ReddedilenKayit> reddedilen;
   };
   Veritabani* vt = uyg.veritabani.get();
-  auto is = [vt]() -> Okunan {
-    try {
-      return Okunan{bekleyen_sayisi(*vt), reddedilenler(*vt)};
-    } catch (...) {
-      return Okunan{};
-    }
+  auto is = [vt]() -> Sonuc<Okunan> {
+    DENE_ATA(bekleyen, bekleyen_sayisi(*vt));
+    DENE_ATA(reddedilen, reddedilenler(*vt));
+    return Okunan{bekleyen, std::move(reddedilen)};
   };
-  Okunan o;
-  try {
-    o = co_await uyg.calisma->engelleyerek(std::move(is));
-  } catch (...) {
-    o = Okunan{};
-  }
-  if (!o.bekleyen) co_return hata_yaniti(500, "Kuyruk okunamadı.");
+  Sonuc<Okunan> yedek = hata(Hata::Tur::Sistem, "iç hata");
+  const Sonuc<Okunan> o = co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(yedek));
+  if (!o) co_return hata_yaniti(500, "Kuyruk okunamadı.");
 
   nlohmann::json reddedilen = nlohmann::json::array();
-  for (const auto& r : o.reddedilen) {
+  for (const auto& r : o.deger().reddedilen) {
     reddedilen.push_back({{"durum", r.durum},
                           {"govde", r.govde},
                           {"id", r.kimlik},
@@ -43,11 +36,10 @@ asio::awaitable<Yanit> kuyruk_ucu(Uygulama& uyg, const Istek&) {
                           {"zaman", r.zaman}});
   }
   const KuyrukGonderici::Durum d = uyg.kuyruk ? uyg.kuyruk->durum() : KuyrukGonderici::Durum{};
-  co_return json_yanit(
-      200, {{"bekleyen", *o.bekleyen},
-            {"reddedilen", std::move(reddedilen)},
-            {"sonDeneme", d.son_deneme ? nlohmann::json(*d.son_deneme) : nlohmann::json(nullptr)},
-            {"sonHata", d.son_hata ? nlohmann::json(*d.son_hata) : nlohmann::json(nullptr)}});
+  co_return json_yanit(200, {{"bekleyen", o.deger().bekleyen},
+                             {"reddedilen", std::move(reddedilen)},
+                             {"sonDeneme", secimli(d.son_deneme)},
+                             {"sonHata", secimli(d.son_hata)}});
 }
 
 asio::awaitable<Yanit> kuyruk_gonder_ucu(Uygulama& uyg, const Istek&) {
@@ -61,21 +53,11 @@ asio::awaitable<Yanit> reddedilen_sil_ucu(Uygulama& uyg, const Istek& istek) {
   const std::string y = yol(istek.uri);
   const std::string kimlik = y.substr(std::min(y.size(), REDDEDILEN_ON_EKI.size()));
   Veritabani* vt = uyg.veritabani.get();
-  auto is = [vt, kimlik]() -> Sonuc<bool> {
-    try {
-      return reddedileni_sil(*vt, kimlik);
-    } catch (const std::exception& e) {
-      return hata(Hata::Tur::Sistem, e.what());
-    }
-  };
-  std::optional<Sonuc<bool>> s;
-  try {
-    s.emplace(co_await uyg.calisma->engelleyerek(std::move(is)));
-  } catch (const std::exception& e) {
-    s.emplace(hata(Hata::Tur::Sistem, e.what()));
-  }
-  if (!*s) co_return hata_yaniti(500, "Kayıt silinemedi.");
-  if (!s->deger()) co_return hata_yaniti(404, "Reddedilen kayıt bulunamadı.");
+  auto is = [vt, kimlik]() { return reddedileni_sil(*vt, kimlik); };
+  Sonuc<bool> yedek = hata(Hata::Tur::Sistem, "iç hata");
+  const Sonuc<bool> s = co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(yedek));
+  if (!s) co_return hata_yaniti(500, "Kayıt silinemedi.");
+  if (!s.deger()) co_return hata_yaniti(404, "Reddedilen kayıt bulunamadı.");
   co_return tamam_yaniti();
 }
 

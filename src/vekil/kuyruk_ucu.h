@@ -4,7 +4,7 @@
 #include <asio/awaitable.hpp>
 #include <string_view>
 
-#include "lib/http_tipleri.h"
+#include "temel/http_tipleri.h"
 #include "vekil/uygulama.h"
 
 namespace velmora {

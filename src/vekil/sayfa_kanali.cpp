@@ -4,31 +4,12 @@
 
 namespace velmora {
 
+extern const unsigned char GOMULU_BAGLANTI_BETIGI[];
+
 std::string baglanti_belge_betigi(bool cevrimici) {
-  // The capture listener on window runs before the page's own listeners, so
-  // stopping the event there hides it from the page. Ours pass while
-  // `bizden` is set.
-  return std::string(R"JS((() => {
-  'use strict';
-  if (location.protocol !== 'velmora:' || window.__velmoraBaglanti) return;
-  let cevrimici = )JS") +
-         (cevrimici ? "true" : "false") + R"JS(;
-  let bizden = false;
-  Object.defineProperty(Navigator.prototype, 'onLine', {
-    configurable: true, enumerable: true, get() { return cevrimici; },
-  });
-  for (const ad of ['online', 'offline']) {
-    window.addEventListener(ad, (e) => { if (!bizden) e.stopImmediatePropagation(); }, true);
-  }
-  Object.defineProperty(window, '__velmoraBaglanti', {value: (v) => {
-    v = v === true;
-    if (v === cevrimici) return;
-    cevrimici = v;
-    bizden = true;
-    try { window.dispatchEvent(new Event(v ? 'online' : 'offline')); } finally { bizden = false; }
-    window.dispatchEvent(new CustomEvent('velmora-baglanti', {detail: {cevrimici: v}}));
-  }});
-})();)JS";
+  // The embedded file is one function expression (baglanti_betigi.js).
+  return reinterpret_cast<const char*>(GOMULU_BAGLANTI_BETIGI) + std::string("(") +
+         (cevrimici ? "true" : "false") + ");";
 }
 
 std::string baglanti_betigi(bool cevrimici) {
@@ -56,7 +37,7 @@ void SayfaKanali::kuyruk_olayi(std::string_view kimlik, std::string_view durum,
 void SayfaKanali::baglanti_degisti(const std::atomic<bool>& bayrak) {
   // The flag is read under the lock: whichever writer comes last tells the
   // pages the final value.
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   const bool simdi = bayrak.load();
   if (simdi == son_) return;
   son_ = simdi;

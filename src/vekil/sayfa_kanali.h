@@ -4,12 +4,11 @@
 // `offline` events, `velmora-baglanti`).
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "kabuk/kabuk.h"
-#include "lib/kilit.h"
+#include "temel/kilit.h"
 
 namespace velmora {
 
@@ -40,7 +39,7 @@ class SayfaKanali {
 
  private:
   kabuk::Kabuk& kabuk_;
-  std::mutex mu_;
+  Kilit mu_;
   bool son_ GUARDED_BY(mu_);
 };
 

@@ -65,6 +65,23 @@ class KuyrukDeposu : public test::VeritabaniTesti {
         std::to_string(boyut) + " ELSE 0 END FROM s");
   }
 
+  // The reads, which must not fail here.
+  std::optional<BekleyenKayit> en_eski() {
+    auto s = en_eski_bekleyen(*vt_);
+    EXPECT_TRUE(s) << s.hata().mesaj;
+    return s ? std::move(s).deger() : std::nullopt;
+  }
+  std::int64_t bekleyen() {
+    auto s = bekleyen_sayisi(*vt_);
+    EXPECT_TRUE(s) << s.hata().mesaj;
+    return s ? s.deger() : -1;
+  }
+  std::vector<ReddedilenKayit> reddedilen() {
+    auto s = reddedilenler(*vt_);
+    EXPECT_TRUE(s) << s.hata().mesaj;
+    return s ? std::move(s).deger() : std::vector<ReddedilenKayit>{};
+  }
+
   std::optional<test::MuhurOrtami> muhur_;
 };
 
@@ -81,7 +98,7 @@ TEST_F(KuyrukDeposu, EklenenKayitMuhurluSaklanirVeAyniGeriOkunur) {
   EXPECT_EQ(ham("yol", "k1"), "/api/siparis?kasa=2");
   EXPECT_EQ(say("SELECT boyut FROM kuyruk"), 12);
 
-  auto b = en_eski_bekleyen(*vt_);
+  auto b = en_eski();
   ASSERT_TRUE(b && b->kayit);
   const KuyrukKaydi beklenen = kayit("k1");
   EXPECT_EQ(b->kimlik, "k1");
@@ -91,24 +108,24 @@ TEST_F(KuyrukDeposu, EklenenKayitMuhurluSaklanirVeAyniGeriOkunur) {
   EXPECT_EQ(b->kayit->basliklar, beklenen.basliklar);
   EXPECT_EQ(b->kayit->govde, beklenen.govde);
   EXPECT_EQ(b->kayit->oturum, beklenen.oturum);
-  EXPECT_EQ(bekleyen_sayisi(*vt_), 1);
+  EXPECT_EQ(bekleyen(), 1);
 }
 
 TEST_F(KuyrukDeposu, EnEskiOnceSilinenVeReddedilenSiradanCikar) {
   for (const char* k : {"a", "b", "c"}) ASSERT_TRUE(kuyruga_ekle(*vt_, kayit(k)));
-  EXPECT_EQ(en_eski_bekleyen(*vt_)->kimlik, "a");
+  EXPECT_EQ(en_eski()->kimlik, "a");
   ASSERT_TRUE(bekleyeni_sil(*vt_, "a"));
-  EXPECT_EQ(en_eski_bekleyen(*vt_)->kimlik, "b");
+  EXPECT_EQ(en_eski()->kimlik, "b");
   ASSERT_TRUE(reddet(*vt_, "b", 400, "geçersiz"));
-  EXPECT_EQ(en_eski_bekleyen(*vt_)->kimlik, "c");
+  EXPECT_EQ(en_eski()->kimlik, "c");
   // A new entry goes behind the ones that wait, also after deletions.
   ASSERT_TRUE(kuyruga_ekle(*vt_, kayit("d")));
-  EXPECT_EQ(en_eski_bekleyen(*vt_)->kimlik, "c");
-  EXPECT_EQ(bekleyen_sayisi(*vt_), 2);
+  EXPECT_EQ(en_eski()->kimlik, "c");
+  EXPECT_EQ(bekleyen(), 2);
   ASSERT_TRUE(bekleyeni_sil(*vt_, "c"));
   ASSERT_TRUE(bekleyeni_sil(*vt_, "d"));
-  EXPECT_FALSE(en_eski_bekleyen(*vt_));
-  EXPECT_EQ(bekleyen_sayisi(*vt_), 0);
+  EXPECT_FALSE(en_eski());
+  EXPECT_EQ(bekleyen(), 0);
 }
 
 TEST_F(KuyrukDeposu, ReddedilenListedeKalirSilinenceyeDek) {
@@ -123,7 +140,7 @@ TEST_F(KuyrukDeposu, ReddedilenListedeKalirSilinenceyeDek) {
   // The answer is sealed on disk.
   EXPECT_EQ(ham("cevap", "r1").substr(0, 4), "NVS1");
 
-  auto liste = reddedilenler(*vt_);
+  auto liste = reddedilen();
   ASSERT_EQ(liste.size(), 2u);
   EXPECT_EQ(liste[0].kimlik, "r1");  // arrival order, not rejection order
   EXPECT_EQ(liste[0].durum, 400);
@@ -135,8 +152,8 @@ TEST_F(KuyrukDeposu, ReddedilenListedeKalirSilinenceyeDek) {
 
   EXPECT_EQ(reddedileni_sil(*vt_, "r1").deger(), true);
   EXPECT_EQ(reddedileni_sil(*vt_, "r1").deger(), false);
-  ASSERT_EQ(reddedilenler(*vt_).size(), 1u);
-  EXPECT_EQ(bekleyen_sayisi(*vt_), 1);
+  ASSERT_EQ(reddedilen().size(), 1u);
+  EXPECT_EQ(bekleyen(), 1);
 }
 
 TEST_F(KuyrukDeposu, ReddedilenCevap4KiBdaKesilirHarfBolunmez) {
@@ -159,7 +176,7 @@ TEST_F(KuyrukDeposu, ReddedilenCevap4KiBdaKesilirHarfBolunmez) {
     ASSERT_TRUE(kuyruga_ekle(*vt_, kayit(k)));
     ASSERT_TRUE(reddet(*vt_, k, 400, d.cevap));
   }
-  const auto liste = reddedilenler(*vt_);
+  const auto liste = reddedilen();
   ASSERT_EQ(liste.size(), tablo.size());
   for (std::size_t j = 0; j < tablo.size(); ++j) EXPECT_EQ(liste[j].govde, tablo[j].beklenen) << j;
 }
@@ -224,13 +241,25 @@ TEST_F(KuyrukDeposu, AcilamayanKayitBosGelirSirasiniKorur) {
   ASSERT_TRUE(kuyruga_ekle(*vt_, kayit("bizim")));
   // Another key file: the first row was sealed by someone else.
   calistir("UPDATE kuyruk SET govde = x'4E56533100' WHERE kimlik = 'yabanci'");
-  auto b = en_eski_bekleyen(*vt_);
+  auto b = en_eski();
   ASSERT_TRUE(b);
   EXPECT_EQ(b->kimlik, "yabanci");
   EXPECT_FALSE(b->kayit);
   // A plain (unsealed) value is not ours either.
   calistir("UPDATE kuyruk SET govde = CAST('duz' AS BLOB) WHERE kimlik = 'yabanci'");
-  EXPECT_FALSE(en_eski_bekleyen(*vt_)->kayit);
+  EXPECT_FALSE(en_eski()->kayit);
+}
+
+TEST_F(KuyrukDeposu, OkunamayanTabloHataVerirBosSayilmaz) {
+  // A read that fails must not look like an empty outbox: the replay would
+  // take it for a pass that got through.
+  ASSERT_TRUE(kuyruga_ekle(*vt_, kayit("k")));
+  calistir("DROP TABLE kuyruk");
+  const auto eski = en_eski_bekleyen(*vt_);
+  ASSERT_FALSE(eski);
+  EXPECT_EQ(eski.hata().mesaj.rfind("veritabanı: ", 0), 0u) << eski.hata().mesaj;
+  EXPECT_FALSE(bekleyen_sayisi(*vt_));
+  EXPECT_FALSE(reddedilenler(*vt_));
 }
 
 TEST_F(KuyrukDeposu, IkinciAcilistaTabloVeKayitlarKalir) {
@@ -239,7 +268,7 @@ TEST_F(KuyrukDeposu, IkinciAcilistaTabloVeKayitlarKalir) {
   auto v = Veritabani::ac(klasor_.yol() / "velmora.db");
   ASSERT_TRUE(v) << v.hata().mesaj;
   vt_ = std::move(v).deger();
-  EXPECT_EQ(bekleyen_sayisi(*vt_), 1);
+  EXPECT_EQ(bekleyen(), 1);
   // The fixed schema batch is untouched beside the new table.
   EXPECT_EQ(say("SELECT count(*) FROM sqlite_schema WHERE name IN "
                 "('ayar', 'onbellek', 'onbellek_zaman', 'kuyruk')"),

@@ -7,12 +7,12 @@
 #include <future>
 #include <nlohmann/json.hpp>
 
-#include "lib/metin.h"
-#include "lib/pencere.h"
 #include "ortak/geri_dongu.h"
 #include "ortak/kabuk_ortami.h"
 #include "ortak/ornek_sunucu.h"
 #include "ortak/vekil_ortami.h"
+#include "temel/metin.h"
+#include "uygulama/pencere.h"
 #include "vekil/kuyruk_gonderici.h"
 #include "vekil/sayfa_kanali.h"
 #include "vekil/sema_isleyici.h"

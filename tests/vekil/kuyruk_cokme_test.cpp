@@ -127,7 +127,11 @@ TEST(KuyrukCokme, OldurulenSurecinOnayladigiHerSatisKuyruktaKalir) {
       EXPECT_EQ(butunluk, "ok") << "tur " << tur;
       // Every row opens whole, and every confirmed sale is among them.
       std::set<std::string> kayitlar;
-      while (auto b = en_eski_bekleyen(vt)) {
+      for (;;) {
+        auto okunan = en_eski_bekleyen(vt);
+        ASSERT_TRUE(okunan) << "tur " << tur << " " << okunan.hata().mesaj;
+        auto& b = okunan.deger();
+        if (!b) break;
         EXPECT_TRUE(b->kayit) << "tur " << tur << " " << b->kimlik;
         if (b->kayit) {
           const auto govde = nlohmann::json::parse(b->kayit->govde, nullptr, false);

@@ -9,10 +9,11 @@
 #include <thread>
 
 #include "depo/kuyruk.h"
-#include "lib/metin.h"
+#include "ortak/bekle.h"
 #include "ortak/geri_dongu.h"
 #include "ortak/ornek_sunucu.h"
 #include "ortak/vekil_ortami.h"
+#include "temel/metin.h"
 #include "vekil/kuyruk_gonderici.h"
 #include "vekil/sayfa_kanali.h"
 
@@ -21,22 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using nlohmann::json;
-
-bool bekle(const std::function<bool()>& kosul, std::chrono::milliseconds sure = 20s) {
-  const auto son = std::chrono::steady_clock::now() + sure;
-  while (std::chrono::steady_clock::now() < son) {
-    if (kosul()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return kosul();
-}
-
-std::optional<std::string> baslik(const std::vector<Baslik>& b, const std::string& ad) {
-  for (const auto& [a, d] : b) {
-    if (a == ad) return d;
-  }
-  return std::nullopt;
-}
 
 const std::regex UUID4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
 
@@ -90,7 +75,7 @@ class Kuyruk : public ::testing::Test {
     EXPECT_EQ(y.govde, "{\"ok\":true}");
   }
   bool bosalir() {
-    return bekle([&] { return kuyruk()["bekleyen"] == 0; });
+    return test::bekle([&] { return kuyruk()["bekleyen"] == 0; });
   }
   std::string kimlik(const Yanit& y) { return json::parse(y.govde)["id"].get<std::string>(); }
   std::int64_t satir_sayisi() {
@@ -149,20 +134,20 @@ TEST_F(Kuyruk, SunucuYokkenKuyrugaAlinirDonunceSirasiylaAyniHaliyleGider) {
     EXPECT_EQ(a["govde"], govdeler[i]);
     std::vector<Baslik> b;
     for (const auto& p : a["basliklar"]) b.emplace_back(p[0], p[1]);
-    EXPECT_FALSE(baslik(b, "x-velmora-kuyruk")) << i;
-    EXPECT_EQ(baslik(b, "origin"), sunucu());
-    EXPECT_EQ(baslik(b, "user-agent"), "VelmoraMasaustu/0.5.0");
-    const std::string anahtar = baslik(b, "idempotency-key").value_or("");
+    EXPECT_FALSE(test::baslik_degeri(b, "x-velmora-kuyruk")) << i;
+    EXPECT_EQ(test::baslik_degeri(b, "origin"), sunucu());
+    EXPECT_EQ(test::baslik_degeri(b, "user-agent"), "VelmoraMasaustu/0.5.0");
+    const std::string anahtar = test::baslik_degeri(b, "idempotency-key").value_or("");
     if (i == 1) {
       EXPECT_EQ(anahtar, "sayfanin-anahtari");
     } else {
       EXPECT_TRUE(std::regex_match(anahtar, UUID4)) << anahtar;
     }
-    const std::string cerez = baslik(b, "cookie").value_or("");
+    const std::string cerez = test::baslik_degeri(b, "cookie").value_or("");
     EXPECT_EQ(cerez, (i == 2 ? "tema=acik; " : "") + std::string("is_takibi_session=") + oturum);
     if (i == 0) {
-      EXPECT_EQ(baslik(b, "content-type"), "text/plain");
-      EXPECT_EQ(baslik(b, "x-ozel"), "1");
+      EXPECT_EQ(test::baslik_degeri(b, "content-type"), "text/plain");
+      EXPECT_EQ(test::baslik_degeri(b, "x-ozel"), "1");
     }
   }
 
@@ -281,7 +266,7 @@ TEST_F(Kuyruk, GeciciHatalarGecisiDurdururSiraKorunur) {
     sunucudan("/test/kaydet-ayari?kez=1&durum=" + std::to_string(durum));
     if (gelen > 0) gonder();
     const std::string beklenen = "sunucu " + std::to_string(durum) + " yanıtı verdi";
-    ASSERT_TRUE(bekle([&] { return kuyruk()["sonHata"] == beklenen; })) << durum;
+    ASSERT_TRUE(test::bekle([&] { return kuyruk()["sonHata"] == beklenen; })) << durum;
     // Only the oldest was tried; nothing was dropped or reordered.
     const json k = kayitlar("/test/kaydet/gecici");
     ASSERT_EQ(k.size(), ++gelen) << durum;
@@ -366,7 +351,7 @@ TEST_F(Kuyruk, SunucununCevabiSayfayaDegismedenGiderAnahtarIlkDenemedeGider) {
                {{"idempotency-key", "k-1"}, {"idempotency-key", "k-2"}});
   EXPECT_EQ(y.durum, 500);
   EXPECT_EQ(y.govde, "olmadi");
-  EXPECT_FALSE(baslik(y.basliklar, "x-velmora-kuyruk"));
+  EXPECT_FALSE(test::baslik_degeri(y, "x-velmora-kuyruk"));
   EXPECT_EQ(satir_sayisi(), 0);
   const json k = kayitlar("/test/kaydet/dogrudan");
   ASSERT_EQ(k.size(), 1u);
@@ -391,7 +376,7 @@ TEST_F(Kuyruk, ZamanlayiciSunucuDonunceKendiligindenGonderir) {
   gondericiyi_baslat({std::chrono::milliseconds(100), std::chrono::milliseconds(400)});
   ASSERT_EQ(sat("/test/kaydet/zaman", "x").durum, 202);
   // The timer's own passes find no server yet.
-  ASSERT_TRUE(bekle([&] {
+  ASSERT_TRUE(test::bekle([&] {
     const json h = kuyruk()["sonHata"];
     return h.is_string() && baslar(h.get<std::string>(), "sunucuya ulaşılamadı: ");
   }));
