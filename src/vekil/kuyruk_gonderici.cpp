@@ -71,18 +71,19 @@ asio::awaitable<void> KuyrukGonderici::dongu(std::shared_ptr<KuyrukGonderici> be
                                             std::weak_ptr<Uygulama> zayif) {
   for (;;) {
     if (!ben->uyandir_) {
-      std::optional<Sonuc<std::int64_t>> bekleyen;
+      bool bos = false;
       ben->degisti_ = false;
       {
         auto uyg = zayif.lock();
         if (!uyg) co_return;
-        bekleyen.emplace(co_await ben->bekleyenler(*uyg));
+        const Sonuc<std::int64_t> n = co_await ben->bekleyenler(*uyg);
+        bos = n && n.deger() == 0;
       }
       // A wake or an entry that came while counting: count again.
       if (ben->degisti_) continue;
       // With nothing waiting, only a wake or a new entry ends the wait. A
       // count that failed keeps the timer, so entries are not forgotten.
-      if (*bekleyen && bekleyen->deger() == 0) {
+      if (bos) {
         ben->zamanlayici_.expires_at(asio::steady_timer::time_point::max());
       } else {
         ben->zamanlayici_.expires_after(bekleme_suresi(ben->ayar_, ben->basarisiz_));
