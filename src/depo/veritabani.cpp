@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "depo/kuyruk.h"
+
 namespace velmora {
 namespace {
 
@@ -44,6 +46,8 @@ Sonuc<std::unique_ptr<Veritabani>> Veritabani::ac(const std::string& yol) {
     return hata(Hata::Tur::Veritabani, b.hata_metni());
   }
   DENE(sema_calistir(ham));
+  // The outbox's table, beside the fixed schema batch.
+  DENE(kuyruk_semasi(ham));
   return std::unique_ptr<Veritabani>(new Veritabani(std::move(b)));
 }
 

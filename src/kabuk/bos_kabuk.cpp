@@ -61,6 +61,11 @@ void BosKabuk::betik_hepsinde(std::string betik) {
   betikler_.push_back(std::move(betik));
 }
 
+void BosKabuk::belge_betigi(std::string betik) {
+  KilitTut k(mu_);
+  belge_betigi_ = std::move(betik);
+}
+
 void BosKabuk::disarida_ac(std::string adres) {
   KilitTut k(mu_);
   disarida_.push_back(std::move(adres));
@@ -101,6 +106,11 @@ std::vector<PencereTanimi> BosKabuk::pencereler() {
 std::vector<std::string> BosKabuk::betikler() {
   KilitTut k(mu_);
   return betikler_;
+}
+
+std::string BosKabuk::son_belge_betigi() {
+  KilitTut k(mu_);
+  return belge_betigi_;
 }
 
 std::vector<std::string> BosKabuk::disarida_acilanlar() {

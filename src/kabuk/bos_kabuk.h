@@ -17,6 +17,7 @@ class BosKabuk final : public Kabuk {
   int calistir() override;
   Sonuc<Pencere> pencere_olustur(PencereTanimi tanim) override;
   void betik_hepsinde(std::string betik) override;
+  void belge_betigi(std::string betik) override;
   void disarida_ac(std::string adres) override;
   std::optional<std::filesystem::path> veri_klasoru() override;
 
@@ -33,6 +34,7 @@ class BosKabuk final : public Kabuk {
 
   std::vector<PencereTanimi> pencereler();
   std::vector<std::string> betikler();
+  std::string son_belge_betigi();
   std::vector<std::string> disarida_acilanlar();
   bool hazirlandi() const { return hazirlandi_; }
 
@@ -42,6 +44,7 @@ class BosKabuk final : public Kabuk {
   std::function<Sonuc<void>()> kanca_ GUARDED_BY(mu_);
   std::vector<PencereTanimi> pencereler_ GUARDED_BY(mu_);
   std::vector<std::string> betikler_ GUARDED_BY(mu_);
+  std::string belge_betigi_ GUARDED_BY(mu_);
   std::vector<std::string> disarida_ GUARDED_BY(mu_);
   std::optional<std::string> pencere_hatasi_ GUARDED_BY(mu_);
   bool bitti_ GUARDED_BY(mu_) = false;

@@ -14,6 +14,7 @@
 #include "kabuk/cerez_kutusu.h"
 #include "kabuk/gnesne_linux.h"
 #include "kabuk/gtk_kabuk_linux.h"
+#include "temel/kilit.h"
 
 namespace velmora::kabuk {
 
@@ -59,6 +60,14 @@ struct GtkKabuk::Ic {
   std::string kabul_dili;
   std::vector<PencereKaydi*> pencereler;
   std::vector<BekletilenGovde> bekletilenler;  // oldest first
+  // The program's document-start script (may be empty); set from any thread,
+  // read by new windows at once.
+  Kilit belge_mu;
+  std::string belge_betigi GUARDED_BY(belge_mu);
+  std::string belge_betigi_al() EXCLUDES(belge_mu) {
+    KilitTut k(belge_mu);
+    return belge_betigi;
+  }
 
   // Keeps `g` for its navigation, dropping expired ones and the oldest
   // beyond the limits.
@@ -79,6 +88,10 @@ void sema_istegi_geldi(WebKitURISchemeRequest* istek, gpointer veri);
 
 // The script added to every page of the program's scheme.
 const char* sayfa_yamasi();
+
+// Puts the shell's page script and the program's document-start script into
+// `icerik`, replacing whatever it held.
+void betikleri_yukle(WebKitUserContentManager* icerik, const std::string& belge_betigi);
 
 std::int64_t simdi_ms();
 

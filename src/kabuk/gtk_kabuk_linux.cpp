@@ -262,11 +262,7 @@ Sonuc<Pencere> GtkKabuk::pencere_olustur(PencereTanimi tanim) {
       ayarlar.get(), tanim.kullanici_ajani.empty() ? nullptr : tanim.kullanici_ajani.c_str());
   webkit_settings_set_javascript_can_open_windows_automatically(ayarlar.get(), TRUE);
   auto icerik = GNesne<WebKitUserContentManager>::sahiplen(webkit_user_content_manager_new());
-  auto* betik =
-      webkit_user_script_new(sayfa_yamasi(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(icerik.get(), betik);
-  webkit_user_script_unref(betik);
+  betikleri_yukle(icerik.get(), ic.belge_betigi_al());
 
   GtkWidget* gorunum = nullptr;
   if (tanim.acan != nullptr) {
@@ -321,6 +317,33 @@ void GtkKabuk::betik_hepsinde(std::string betik) {
       webkit_web_view_evaluate_javascript(k->gorunum, betik.c_str(),
                                           static_cast<gssize>(betik.size()), nullptr, nullptr,
                                           nullptr, nullptr, nullptr);
+    }
+  });
+}
+
+void betikleri_yukle(WebKitUserContentManager* icerik, const std::string& belge_betigi) {
+  webkit_user_content_manager_remove_all_scripts(icerik);
+  for (const char* metin : {sayfa_yamasi(), belge_betigi.c_str()}) {
+    if (*metin == '\0') continue;
+    auto* betik =
+        webkit_user_script_new(metin, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(icerik, betik);
+    webkit_user_script_unref(betik);
+  }
+}
+
+void GtkKabuk::belge_betigi(std::string betik) {
+  {
+    KilitTut k(ic_->belge_mu);
+    ic_->belge_betigi = std::move(betik);
+  }
+  // Windows created from now on read it at once; open ones get it on the
+  // main thread, each with the value that is newest by then.
+  ana_izlege_gonder(ic_, [](Ic& ic) {
+    const std::string guncel = ic.belge_betigi_al();
+    for (auto* k : ic.pencereler) {
+      betikleri_yukle(webkit_web_view_get_user_content_manager(k->gorunum), guncel);
     }
   });
 }

@@ -22,6 +22,7 @@ class GtkKabuk final : public Kabuk {
   int calistir() override;
   Sonuc<Pencere> pencere_olustur(PencereTanimi tanim) override;
   void betik_hepsinde(std::string betik) override;
+  void belge_betigi(std::string betik) override;
   void disarida_ac(std::string adres) override;
   std::optional<std::filesystem::path> veri_klasoru() override;
 

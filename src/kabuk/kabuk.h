@@ -86,6 +86,10 @@ class Kabuk {
   virtual Sonuc<Pencere> pencere_olustur(PencereTanimi tanim) = 0;
   // Any thread: evaluates `betik` in every open window.
   virtual void betik_hepsinde(std::string betik) = 0;
+  // Any thread: `betik` runs at the start of every document loaded from now
+  // on, in open windows and new ones, before the page's own scripts. It
+  // replaces the script given before.
+  virtual void belge_betigi(std::string betik) = 0;
   // Any thread: hands an address to the desktop's default handler as one
   // argument (never through a shell); returns at once.
   virtual void disarida_ac(std::string adres) = 0;

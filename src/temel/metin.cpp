@@ -97,4 +97,15 @@ std::string yuzde_kodla(std::string_view s, std::string_view ayrica_serbest) {
   return r;
 }
 
+std::string utf8_kes(std::string_view metin, std::size_t sinir) {
+  if (metin.size() <= sinir) return std::string(metin);
+  // A UTF-8 sequence is at most four bytes: one of the last four cuts ends
+  // on a whole character when the text was valid.
+  for (std::size_t geri = 0; geri < 4 && geri <= sinir; ++geri) {
+    const std::string_view aday = metin.substr(0, sinir - geri);
+    if (utf8_gecerli(aday)) return std::string(aday);
+  }
+  return std::string(metin.substr(0, sinir));
+}
+
 }  // namespace velmora

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -6,6 +7,10 @@ namespace velmora {
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool utf8_gecerli(std::string_view s);
+
+// `metin` cut to at most `sinir` bytes, without splitting a UTF-8 sequence
+// of a text that was valid UTF-8.
+std::string utf8_kes(std::string_view metin, std::size_t sinir);
 
 // ASCII-only lower-casing (A-Z to a-z), as header comparisons need.
 char ascii_kucuk(char c);

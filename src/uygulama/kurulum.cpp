@@ -19,7 +19,9 @@
 #include "uygulama/sunucu.h"
 #include "vekil/guncelleme_ucu.h"
 #include "vekil/istemci.h"
+#include "vekil/kuyruk_gonderici.h"
 #include "vekil/oturum.h"
+#include "vekil/sayfa_kanali.h"
 #include "vekil/sema_isleyici.h"
 
 namespace velmora {
@@ -94,6 +96,10 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   uyg->istemci = std::move(istemci).deger();
   uyg->calisma = Calisma::olustur();
   uyg->guncelleyici = kabuk.durum<GuncelleyiciBileseni>();
+  // Before any window: every document reads navigator.onLine from the program.
+  uyg->sayfalar = std::make_shared<SayfaKanali>(kabuk, uyg->cevrimici.load());
+  // Request tasks read it from the first request on; its task starts last.
+  uyg->kuyruk = std::make_shared<KuyrukGonderici>(uyg->calisma->baglam(), KuyrukAyari{});
 
   // 9. Registered before any window exists, so no request can miss it.
   kabuk.durum_kaydet(uyg);
@@ -105,6 +111,8 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
 
   // 11. The periodic update check, for the life of the process.
   uyg->calisma->baslat(periyodik_denetim(guncelleme_kaynagi(uyg), gercek_saat()));
+  // 12. The outbox's replay; its first pass sends what waits from before.
+  kuyrugu_baslat(uyg);
   return uyg;
 }
 

@@ -9,8 +9,8 @@
 namespace velmora {
 
 // The start-up routine: data folder, log path, database, server choice,
-// serial reader, session, HTTP client, application state, main window and
-// the periodic update check, in that order. Main thread, once. Writes no log
+// serial reader, session, HTTP client, application state, main window, the
+// periodic update check and the outbox's replay, in that order. Main thread, once. Writes no log
 // line and touches no network. An error means start-up failed.
 Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string& surum);
 

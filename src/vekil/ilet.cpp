@@ -8,6 +8,8 @@
 #include "vekil/cevrimdisi.h"
 #include "vekil/duz_yanit.h"
 #include "vekil/istemci.h"
+#include "vekil/kuyruk_gonderici.h"
+#include "vekil/kuyruk_karari.h"
 #include "vekil/oturum.h"
 
 namespace velmora {
@@ -59,6 +61,9 @@ asio::awaitable<Yanit> ilet(Uygulama& uyg, const Istek& istek, const Yonlendirme
   if (istek.yontem != "GET" && istek.yontem != "HEAD")
     giden.basliklar.emplace_back("origin", uyg.sunucu);
   giden.govde = istek.govde;
+  // A write that opted into the outbox waits there when no answer comes.
+  std::optional<KuyrukKaydi> kuyruk_kaydi;
+  if (kuyruga_uygun(istek)) kuyruk_kaydi = kuyruk_kaydi_hazirla(giden, istek);
 
   HttpSonucu sonuc = co_await uyg.istemci->gonder(std::move(giden), asio::use_awaitable);
   // Refused before anything was sent: the request's fault, not the network's.
@@ -66,10 +71,11 @@ asio::awaitable<Yanit> ilet(Uygulama& uyg, const Istek& istek, const Yonlendirme
     co_return duz_yanit(400, sonuc.hata().mesaj);
   }
   if (!sonuc) {
-    uyg.cevrimici.store(false);
+    cevrimici_yaz(uyg, false);
+    if (kuyruk_kaydi) co_return co_await kuyruga_al(uyg, std::move(*kuyruk_kaydi));
     co_return cevrimdisi_yanit(uyg, y);
   }
-  uyg.cevrimici.store(true);
+  cevrimici_yaz(uyg, true);
   HttpYaniti& cevap = sonuc.deger();
 
   // Session cookies are taken out here; the year is read once per answer.

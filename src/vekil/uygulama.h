@@ -17,6 +17,8 @@ namespace velmora {
 class Calisma;
 class GuncelleyiciBileseni;
 class HttpIstemci;
+class KuyrukGonderici;
+class SayfaKanali;
 class SeriOkuyucu;
 
 struct Uygulama {
@@ -33,6 +35,10 @@ struct Uygulama {
   std::shared_ptr<Calisma> calisma;
   // The updater component registered at entry; none when nothing registered one.
   std::shared_ptr<GuncelleyiciBileseni> guncelleyici;
+  // Outbox and connection news for every open page; none without a shell.
+  std::shared_ptr<SayfaKanali> sayfalar;
+  // The outbox's replay task; after `calisma`, whose timers it uses.
+  std::shared_ptr<KuyrukGonderici> kuyruk;
 
   // The one connection; Veritabani holds its own lock (`veritabani`).
   std::unique_ptr<Veritabani> veritabani;

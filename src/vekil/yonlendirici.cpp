@@ -6,6 +6,7 @@
 #include "temel/metin.h"
 #include "vekil/guncelleme_ucu.h"
 #include "vekil/ilet.h"
+#include "vekil/kuyruk_ucu.h"
 #include "vekil/masaustu.h"
 
 namespace velmora {
@@ -39,6 +40,9 @@ const std::vector<YerelRota>& yerel_rotalar() {
       {YerelRota::Eslesme::Tam, "/sw.js", nullptr,
        [](Uygulama&, const Istek&) -> asio::awaitable<Yanit> { co_return sw_js_yaniti(); }},
       {YerelRota::Eslesme::Tam, "/__masaustu/seri", nullptr, seri_ucu},
+      {YerelRota::Eslesme::Tam, "/__masaustu/kuyruk", "GET", kuyruk_ucu},
+      {YerelRota::Eslesme::Tam, "/__masaustu/kuyruk/gonder", "POST", kuyruk_gonder_ucu},
+      {YerelRota::Eslesme::OnEk, REDDEDILEN_ON_EKI, "DELETE", reddedilen_sil_ucu},
   };
   return tablo;
 }

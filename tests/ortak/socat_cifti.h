@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ortak/alt_surec.h"
+#include "ortak/bekle.h"
 #include "ortak/ortam_degiskeni.h"
 
 namespace velmora::test {
@@ -65,16 +66,5 @@ class SocatCifti {
   pid_t pid_ = -1;
   int yazici_fd_ = -1;
 };
-
-// Polls `kosul` every 5 ms until it holds or `sure` has passed.
-template <class F>
-bool bekle(F kosul, std::chrono::milliseconds sure) {
-  const auto son = std::chrono::steady_clock::now() + sure;
-  while (!kosul()) {
-    if (std::chrono::steady_clock::now() > son) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 }  // namespace velmora::test

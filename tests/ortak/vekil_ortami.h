@@ -53,6 +53,7 @@ class VekilOrtami {
   std::shared_ptr<Uygulama> paylasilan() { return uyg_; }
   Veritabani& vt() { return *uyg_->veritabani; }
   MuhurOrtami& muhur() { return muhur_; }
+  kabuk::BosKabuk& kabuk() { return kabuk_; }
   const std::filesystem::path& klasor() const { return klasor_.yol(); }
 
   Yanit iste(Istek istek) { return kabuk_.istek("velmora", std::move(istek)).get(); }
@@ -79,11 +80,16 @@ class VekilOrtami {
   std::shared_ptr<Uygulama> uyg_;
 };
 
-inline std::optional<std::string> baslik_degeri(const Yanit& y, const std::string& ad) {
-  for (const auto& [a, d] : y.basliklar) {
+inline std::optional<std::string> baslik_degeri(const std::vector<Baslik>& basliklar,
+                                                const std::string& ad) {
+  for (const auto& [a, d] : basliklar) {
     if (a == ad) return d;
   }
   return std::nullopt;
+}
+
+inline std::optional<std::string> baslik_degeri(const Yanit& y, const std::string& ad) {
+  return baslik_degeri(y.basliklar, ad);
 }
 
 inline std::vector<std::string> baslik_degerleri(const Yanit& y, const std::string& ad) {

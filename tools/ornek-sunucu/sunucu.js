@@ -3,6 +3,7 @@
 // README's run command. Node's built-in modules only.
 //
 //   node sunucu.js [--port N] [--test] [--tls-anahtar K --tls-sertifika S]
+//                  [--veri DOSYA]      (sessions and orders survive a restart)
 //                  [--ebeveyn-stdin]   (exit when stdin closes)
 //
 // Listens on 127.0.0.1 (port 0: any free port) and prints "port=N" (and
@@ -25,12 +26,44 @@ const PORT = Number(arg('--port', '0'));
 const TEST = args.includes('--test');
 const TLS_ANAHTAR = arg('--tls-anahtar', null);
 const TLS_SERTIFIKA = arg('--tls-sertifika', null);
+const VERI = arg('--veri', null);
 
 // ---------------------------------------------------------------- state
 const oturumlar = new Map();  // token -> user name
 const sayac = new Map();      // path -> requests seen
 let baglantilar = 0;          // connections accepted (both listeners)
 const siparisler = [];
+// idempotency-key of an order, per user -> the first answer {durum, govde}.
+const anahtarlar = new Map();
+
+// With --veri, what a real server keeps in its database is kept in a file,
+// so a stopped and restarted server still knows its sessions and orders.
+function veriYukle() {
+  if (!VERI || !fs.existsSync(VERI)) return;
+  const v = JSON.parse(fs.readFileSync(VERI, 'utf8'));
+  for (const [t, k] of v.oturumlar || []) oturumlar.set(t, k);
+  for (const s of v.siparisler || []) siparisler.push(s);
+  for (const [a, c] of v.anahtarlar || []) anahtarlar.set(a, c);
+}
+function veriKaydet() {
+  if (!VERI) return;
+  const gecici = VERI + '.yeni';
+  fs.writeFileSync(gecici, JSON.stringify({
+    oturumlar: [...oturumlar], siparisler, anahtarlar: [...anahtarlar],
+  }));
+  fs.renameSync(gecici, VERI);
+}
+veriYukle();
+
+// Test mode: requests under /test/kaydet are recorded; the next `kez`
+// answers of /test/kaydet can be set, and the next `kez` orders can be cut
+// off after they are saved (the answer never leaves). A repeat of a cut
+// order's key is cut too, until the next /test/siparis-kes: a client may
+// resend at once on a fresh connection, and that must not get through.
+const kayitlar = [];
+let kaydetAyari = null;   // {durum, govde, kez}
+let siparisKes = 0;
+const kesilenler = new Set();
 
 const URUNLER = [
   { id: 1, ad: 'Çay', fiyat: 15 },
@@ -111,6 +144,7 @@ function sayfa(baslik, kul, icerik) {
 <header>
   <strong>Velmora</strong>
   <nav><a href="/dashboard">Panel</a> <a href="/market">Market kasası</a> <a href="/kiosk">Kafe kasası</a></nav>
+  <span class="baglanti" id="baglanti"></span>
   <span class="kim">${kul ? 'Kullanıcı: ' + kul + ' · <a href="/logout">Çıkış</a>' : ''}</span>
 </header>
 <main>
@@ -131,7 +165,12 @@ const GIRIS = `<form method="post" action="/login">
 <p>Örnek uygulama: her kullanıcı adı ve şifre kabul edilir.</p>`;
 
 const KASA = `<ul id="urunler" class="urunler"><li>Ürünler yükleniyor…</li></ul>
-<p>Sepet: <span id="sepet">0</span> TL <button id="ode">Ödeme al</button></p>`;
+<p>Sepet: <span id="sepet">0</span> TL <button id="ode">Ödeme al</button></p>
+<section id="kuyruk" class="kuyruk" hidden>
+  <h2>Gönderilmeyi bekleyen satışlar</h2>
+  <p id="kuyruk-ozet"></p>
+  <ul id="reddedilen"></ul>
+</section>`;
 
 const PANEL = `<p>Bugünkü satışlar aşağıda. Kasa ekranları internetsiz de açılır.</p>
 <ul id="siparisler"><li>Yükleniyor…</li></ul>`;
@@ -142,11 +181,44 @@ nav a{margin-right:12px}main{padding:20px;max-width:48rem}
 .urunler{display:grid;grid-template-columns:repeat(auto-fill,minmax(9rem,1fr));gap:10px;list-style:none;padding:0}
 .urunler button{width:100%;padding:14px;border-radius:12px;border:1px solid #e5e7eb;background:#fff;cursor:pointer}
 .durum{color:#6b7280}.kim{margin-left:auto;color:#6b7280}
+.baglanti{margin-left:auto;color:#b91c1c;font-weight:700}.baglanti:empty{display:none}
+.kuyruk{margin-top:20px;padding:12px 16px;border:1px solid #e5e7eb;border-radius:12px;background:#fff}
+.kuyruk h2{font-size:16px;margin:0 0 6px}
 `;
 
 const JS = `(function () {
   function yaz(id, html) { var e = document.getElementById(id); if (e) e.innerHTML = html; }
+  function kac(s) {
+    return String(s).replace(/[&<>"]/g, function (c) { return { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[c]; });
+  }
   var sepet = 0;
+  // In the desktop program navigator.onLine follows whether the server answers.
+  function baglanti() { yaz('baglanti', navigator.onLine ? '' : 'Çevrimdışı'); }
+  window.addEventListener('online', baglanti);
+  window.addEventListener('offline', baglanti);
+  baglanti();
+  // The desktop program's outbox: sales taken while the server was away.
+  // Elsewhere /__masaustu/kuyruk is no JSON of ours and nothing is shown.
+  function kuyrukGoster() {
+    if (!document.getElementById('kuyruk')) return;
+    fetch('/__masaustu/kuyruk').then(function (r) { return r.ok ? r.json() : null; }).then(function (k) {
+      if (!k || typeof k.bekleyen !== 'number') return;
+      document.getElementById('kuyruk').hidden = !(k.bekleyen || k.reddedilen.length);
+      yaz('kuyruk-ozet', k.bekleyen
+        ? k.bekleyen + ' satış internet gelince gönderilecek.' + (k.sonHata ? ' Son deneme: ' + kac(k.sonHata) : '')
+        : 'Bekleyen satış yok.');
+      yaz('reddedilen', k.reddedilen.map(function (x) {
+        return '<li>Sunucu kabul etmedi (' + x.durum + '): ' + kac(x.govde) + ' <button data-id="' + kac(x.id) + '">Tamam</button></li>';
+      }).join(''));
+      document.querySelectorAll('#reddedilen button').forEach(function (b) {
+        b.onclick = function () {
+          fetch('/__masaustu/kuyruk/reddedilen/' + b.dataset.id, { method: 'DELETE' }).then(kuyrukGoster);
+        };
+      });
+    }).catch(function () {});
+  }
+  window.addEventListener('velmora-kuyruk', kuyrukGoster);
+  kuyrukGoster();
   fetch('/api/urunler').then(function (r) {
     var zaman = r.headers.get('x-velmora-onbellek');
     if (zaman) yaz('durum', 'İnternet yok: ' + zaman + ' tarihli kayıt gösteriliyor.');
@@ -162,17 +234,25 @@ const JS = `(function () {
   }).catch(function () { yaz('urunler', '<li>Ürünler alınamadı.</li>'); });
   var ode = document.getElementById('ode');
   if (ode) ode.onclick = function () {
-    fetch('/api/siparis', { method: 'POST', headers: { 'content-type': 'application/json' },
+    // x-velmora-kuyruk: the desktop program keeps the sale when the server
+    // cannot be reached (202) and sends it later, exactly once.
+    fetch('/api/siparis', { method: 'POST', headers: { 'content-type': 'application/json', 'x-velmora-kuyruk': '1' },
       body: JSON.stringify({ tutar: sepet }) }).then(function (r) {
-      yaz('durum', r.ok ? 'Sipariş kaydedildi.' : 'Sipariş kaydedilemedi (' + r.status + ').');
+      yaz('durum', r.status === 202 ? 'İnternet yok: satış kuyruğa alındı, internet gelince gönderilecek.'
+        : r.ok ? 'Sipariş kaydedildi.' : 'Sipariş kaydedilemedi (' + r.status + ').');
       if (r.ok) { sepet = 0; yaz('sepet', '0'); }
     });
   };
-  if (document.getElementById('siparisler')) {
+  function siparisler() {
     fetch('/api/siparisler').then(function (r) { return r.json(); }).then(function (s) {
       if (!Array.isArray(s)) { yaz('siparisler', '<li>' + (s.error || 'Veri yok') + '</li>'); return; }
-      yaz('siparisler', s.length ? s.map(function (x) { return '<li>#' + x.id + ': ' + x.tutar + ' TL</li>'; }).join('') : '<li>Henüz sipariş yok.</li>');
-    });
+      yaz('siparisler', s.length ? s.map(function (x) { return '<li>#' + x.id + ': ' + x.tutar + ' TL (' + kac(x.kullanici) + ')</li>'; }).join('') : '<li>Henüz sipariş yok.</li>');
+    }).catch(function () {});
+  }
+  if (document.getElementById('siparisler')) {
+    siparisler();
+    // A sale from the outbox arrived: the list is out of date.
+    window.addEventListener('velmora-kuyruk', function (e) { if (e.detail && e.detail.durum === 'gonderildi') siparisler(); });
   }
 })();
 `;
@@ -193,6 +273,7 @@ async function uygulama(req, res, url) {
     const ad = form.get('kullanici') || 'kasiyer';
     const token = crypto.randomBytes(18).toString('base64url');
     oturumlar.set(token, ad);
+    veriKaydet();
     return gonder(res, 302, {
       location: taban(req) + '/dashboard',
       'set-cookie': [`is_takibi_session=${token}; Path=/; HttpOnly; SameSite=Lax`, 'tema=acik; Path=/; Domain=127.0.0.1; Secure'],
@@ -201,6 +282,7 @@ async function uygulama(req, res, url) {
   if (yol === '/logout') {
     const t = cerezler(req).is_takibi_session;
     if (t) oturumlar.delete(t);
+    veriKaydet();
     return gonder(res, 302, { location: '/login', 'set-cookie': 'is_takibi_session=; Path=/; Max-Age=0' }, '');
   }
 
@@ -224,10 +306,28 @@ async function uygulama(req, res, url) {
     if (yol === '/api/urunler') return json(res, 200, URUNLER);
     if (yol === '/api/siparisler') return json(res, 200, siparisler);
     if (yol === '/api/siparis' && req.method === 'POST') {
+      // A repeated idempotency-key of the same user gets the first answer
+      // again and adds no order: a client that never saw the answer (its
+      // connection broke, it crashed) may safely send the same order again.
+      const anahtar = req.headers['idempotency-key'];
+      const kayitAnahtari = anahtar ? kul + '\n' + anahtar : null;
+      const govde = await govdeyiOku(req);
+      if (TEST && kayitAnahtari && kesilenler.has(kayitAnahtari)) return kes(req, res);
+      if (kayitAnahtari && anahtarlar.has(kayitAnahtari)) {
+        const ilk = anahtarlar.get(kayitAnahtari);
+        return gonder(res, ilk.durum, { 'content-type': 'application/json; charset=utf-8', 'idempotent-replayed': 'true' }, ilk.govde);
+      }
       let tutar = 0;
-      try { tutar = Number(JSON.parse((await govdeyiOku(req)).toString()).tutar) || 0; } catch (_) { /* empty order */ }
+      try { tutar = Number(JSON.parse(govde.toString()).tutar) || 0; } catch (_) { /* empty order */ }
       const s = { id: siparisler.length + 1, tutar, kullanici: kul };
       siparisler.push(s);
+      if (kayitAnahtari) anahtarlar.set(kayitAnahtari, { durum: 201, govde: JSON.stringify(s) });
+      veriKaydet();
+      if (TEST && siparisKes > 0) {
+        siparisKes--;
+        if (kayitAnahtari) kesilenler.add(kayitAnahtari);
+        return kes(req, res);
+      }
       return json(res, 201, s);
     }
     return json(res, 404, { error: 'bulunamadı' });
@@ -238,6 +338,27 @@ async function uygulama(req, res, url) {
 // Fault and inspection routes of the test mode.
 async function test(req, res, url) {
   const q = url.searchParams;
+  if (url.pathname.startsWith('/test/kaydet/') || url.pathname === '/test/kaydet') {
+    // Records the request as the server saw it; answers 201, or `durum`
+    // from the query, or the answer set by /test/kaydet-ayari. `cerez`
+    // adds a set-cookie to the answer.
+    const govde = await govdeyiOku(req);
+    const basliklar = [];
+    for (let i = 0; i < req.rawHeaders.length; i += 2) {
+      const ad = req.rawHeaders[i].toLowerCase();
+      if (!ad.startsWith(':')) basliklar.push([ad, req.rawHeaders[i + 1]]);
+    }
+    kayitlar.push({ yontem: req.method, yol: req.url, basliklar, govde: govde.toString('latin1') });
+    let durum = Number(q.get('durum') || 201);
+    let cevap = q.get('govde') || '{"ok":true}';
+    if (!q.has('durum') && kaydetAyari && kaydetAyari.kez > 0) {
+      kaydetAyari.kez--;
+      durum = kaydetAyari.durum;
+      cevap = kaydetAyari.govde;
+    }
+    const ek = q.has('cerez') ? { 'set-cookie': q.get('cerez') } : {};
+    return gonder(res, durum, { 'content-type': 'text/plain; charset=utf-8', ...ek }, cevap);
+  }
   switch (url.pathname) {
     case '/test/yanki': {  // echoes the request as the server saw it
       const govde = await govdeyiOku(req);
@@ -289,6 +410,19 @@ async function test(req, res, url) {
       const sik = kod === 'br' ? zlib.brotliCompressSync(duz) : kod === 'deflate' ? zlib.deflateSync(duz) : zlib.gzipSync(duz);
       return gonder(res, 200, { 'content-type': 'text/plain; charset=utf-8', 'content-encoding': kod, 'content-length': String(sik.length) }, sik);
     }
+    case '/test/kaydet-ayari':  // the next `kez` answers of /test/kaydet
+      kaydetAyari = { durum: Number(q.get('durum') || 201), govde: q.get('govde') || '', kez: Number(q.get('kez') || 1) };
+      return json(res, 200, { ok: true });
+    case '/test/siparis-kes':  // the next `kez` orders are saved, then cut off
+      siparisKes = Number(q.get('kez') || 1);
+      kesilenler.clear();
+      return json(res, 200, { ok: true });
+    case '/test/kayitlar': {  // recorded requests whose path starts with `on`
+      const on = q.get('on') || '/test/kaydet';
+      return json(res, 200, kayitlar.filter((k) => k.yol.startsWith(on)));
+    }
+    case '/test/siparisler':
+      return json(res, 200, siparisler);
     case '/test/sayac':
       return json(res, 200, { sayi: sayac.get(q.get('yol')) || 0, baglantilar });
     case '/test/oturumlar':

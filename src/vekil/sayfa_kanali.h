@@ -1,0 +1,46 @@
+#pragma once
+// What the program tells every open page: outbox changes (`velmora-kuyruk`)
+// and changes of the online flag (`navigator.onLine`, the `online` and
+// `offline` events, `velmora-baglanti`).
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "kabuk/kabuk.h"
+#include "temel/kilit.h"
+
+namespace velmora {
+
+// Runs at the start of every document: `navigator.onLine` reads the
+// program's flag, starting at `cevrimici`; the web view's own online and
+// offline events (the machine's network, not the server) are held back.
+std::string baglanti_belge_betigi(bool cevrimici);
+
+// Moves an open page's flag to `cevrimici`; on a change the page gets
+// `online` or `offline` and `velmora-baglanti` with {cevrimici}.
+std::string baglanti_betigi(bool cevrimici);
+
+// Dispatches `velmora-kuyruk` with {bekleyen, durum, id}.
+std::string kuyruk_betigi(std::string_view kimlik, std::string_view durum, std::int64_t bekleyen);
+
+class SayfaKanali {
+ public:
+  // Installs the document-start script for `cevrimici`. The shell must
+  // outlive this object (it lives as long as the process).
+  SayfaKanali(kabuk::Kabuk& kabuk, bool cevrimici);
+
+  void kuyruk_olayi(std::string_view kimlik, std::string_view durum, std::int64_t bekleyen);
+
+  // Tells the pages what `bayrak` holds now, if that is not what they were
+  // told last. Changes from several threads reach the pages one at a time,
+  // and the last one told is the flag's latest value.
+  void baglanti_degisti(const std::atomic<bool>& bayrak) EXCLUDES(mu_);
+
+ private:
+  kabuk::Kabuk& kabuk_;
+  Kilit mu_;
+  bool son_ GUARDED_BY(mu_);
+};
+
+}  // namespace velmora
