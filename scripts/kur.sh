@@ -17,6 +17,7 @@ PAKETLER=(
   nodejs
   xvfb xauth dbus-x11 at-spi2-core xdg-utils desktop-file-utils
   socat curl openssl imagemagick
+  dpkg-dev lintian appstream systemd man-db x11-utils
 )
 
 SUDO=""

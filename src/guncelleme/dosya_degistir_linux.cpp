@@ -72,8 +72,12 @@ Sonuc<void> dosyayi_atomik_degistir(const std::filesystem::path& hedef, std::str
     return hata(Hata::Tur::GirisCikis, hedef.string() + " is not a regular file");
   }
 
-  std::string sablon =
-      (hedef.parent_path() / ("." + hedef.filename().string() + ".yeni-XXXXXX")).string();
+  // Appended rather than `"." + name`: GCC 12 at -O3 warns falsely
+  // (-Wrestrict) about the insert at the front that the operator becomes.
+  std::string gecici_ad = ".";
+  gecici_ad += hedef.filename().string();
+  gecici_ad += ".yeni-XXXXXX";
+  std::string sablon = (hedef.parent_path() / gecici_ad).string();
   Fd fd(::mkostemp(sablon.data(), O_CLOEXEC));
   if (fd.get() < 0) return sistem_hatasi("cannot create a file beside " + hedef.string());
   GeciciSilici silici(sablon);

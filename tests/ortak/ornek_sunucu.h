@@ -16,6 +16,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ortak/gecici_klasor.h"
 
@@ -29,8 +30,9 @@ namespace velmora::test {
 
 class OrnekSunucu {
  public:
-  // `tls`: also the HTTPS/HTTP2 listener with a fresh test CA.
-  explicit OrnekSunucu(bool tls = false) {
+  // `tls`: also the HTTPS/HTTP2 listener with a fresh test CA; `ek`: more
+  // arguments for sunucu.js.
+  explicit OrnekSunucu(bool tls = false, const std::vector<std::string>& ek = {}) {
     const std::string kok = VELMORA_KAYNAK_KOKU;
     if (tls) {
       const std::string komut =
@@ -54,6 +56,7 @@ class OrnekSunucu {
     if (tls) {
       argumanlar.insert(argumanlar.end(), {"--tls-anahtar", anahtar, "--tls-sertifika", sertifika});
     }
+    argumanlar.insert(argumanlar.end(), ek.begin(), ek.end());
     std::vector<char*> argv;
     for (auto& a : argumanlar) argv.push_back(a.data());
     argv.push_back(nullptr);
