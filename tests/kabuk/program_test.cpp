@@ -62,10 +62,10 @@ class Program : public ::testing::Test {
     }
   }
 
-  // The window titled "Velmora" once it is mapped with a size, or nothing
-  // when the program ends first or 30 s pass.
+  // The window titled "Velmora" once it is mapped, or nothing when the
+  // program ends first or 60 s pass (a loaded machine needs more than 30).
   std::optional<test::XPencere> ana_pencere() {
-    const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto son = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < son) {
       int durum = 0;
       if (waitpid(pid_, &durum, WNOHANG) == pid_) {

@@ -56,7 +56,7 @@ inline std::vector<XPencere> x_pencereleri(const std::string& ekran) {
     for (unsigned i = 0; i < n; ++i) {
       XWindowAttributes o;
       if (!XGetWindowAttributes(d, cocuklar[i], &o) || o.map_state != IsViewable) continue;
-      XPencere p{{}, o.x, o.y, o.width, o.height};
+      XPencere p{{}, o.x, o.y, o.width, o.height, {}};
       char* ad = nullptr;
       if (XFetchName(d, cocuklar[i], &ad) && ad != nullptr) {
         p.baslik = ad;

@@ -58,7 +58,7 @@ TEST(KomutSatiri, YardimSecenekleriVeOrtamDegiskenleriniSayar) {
 
 // The program answers these before anything starts (no DISPLAY needed);
 // a wrong option is tried under Xvfb in tests/kabuk/program_test.cpp.
-class Program : public ::testing::Test {
+class ProgramKomutSatiri : public ::testing::Test {
  protected:
   test::KomutSonucu calistir(const std::string& arguman) {
     return test::komut_calistir({std::string(VELMORA_YAPI_KOKU) + "/velmora", arguman},
@@ -73,7 +73,7 @@ class Program : public ::testing::Test {
   test::GeciciKlasor k_;
 };
 
-TEST_F(Program, Surum) {
+TEST_F(ProgramKomutSatiri, Surum) {
   const auto r = calistir("--version");
   EXPECT_EQ(r.kod, 0);
   EXPECT_EQ(r.cikti, std::string("velmora ") + SURUM + "\n");
@@ -81,7 +81,7 @@ TEST_F(Program, Surum) {
   EXPECT_TRUE(klasor_bos());
 }
 
-TEST_F(Program, Yardim) {
+TEST_F(ProgramKomutSatiri, Yardim) {
   const auto r = calistir("--help");
   EXPECT_EQ(r.kod, 0);
   EXPECT_EQ(r.cikti, kullanim_metni());
