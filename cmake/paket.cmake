@@ -54,8 +54,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # <name>_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://app.velmora.example/")
-# Dependencies come from the binary's libraries (dpkg-shlibdeps).
+# Dependencies come from the binary's libraries (dpkg-shlibdeps), plus the
+# system's CA roots, which every TLS connection is verified against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS ca-certificates)
 # xdg-open hands a downloaded update to the desktop's package installer.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 include(CPack)

@@ -68,7 +68,10 @@ lintian --fail-on error "$deb" | tee "$gecici/lintian.txt" || dur "lintian hata 
 echo "lintian: $(grep -c '^W:' "$gecici/lintian.txt" || true) uyarı"
 
 # 3. The package's own dependencies (shlibdeps) and what it holds.
-dpkg-deb -f "$deb" Depends | grep -q "libwebkitgtk-6.0-4" || dur "bağımlılıklar ikiliden çıkmamış"
+bagimlilar="$(dpkg-deb -f "$deb" Depends)"
+for b in libwebkitgtk-6.0-4 libgtk-4-1 libcurl4 libsqlite3-0 libsodium23 libcups2 ca-certificates; do
+  [[ ", $bagimlilar," == *", $b "* || ", $bagimlilar," == *", $b,"* ]] || dur "bağımlılıklarda $b yok: $bagimlilar"
+done
 dpkg-deb -c "$deb" | awk '{print $2}' | grep -qvx "root/root" && dur "root'a ait olmayan dosya var"
 
 # 4. Install as a person would.
