@@ -3,7 +3,9 @@
 #include <mutex>
 
 #include "guncelleme/guncelleyici.h"
+#include "guncelleme/imza_surumu.h"
 #include "guncelleme/platform.h"
+#include "lib/calisma.h"
 #include "lib/gunluk.h"
 #include "lib/kilit.h"
 
@@ -149,7 +151,9 @@ asio::awaitable<void> kurulum_gorevi(Guncelleme guncelleme, std::shared_ptr<Uygu
   std::lock_guard<std::mutex> kilit(k.durum_mu);
   GuncellemeDurumu& kayit = durum_kaydi(k, uyg->surum);
   kayit.kuruluyor = false;
-  kayit.hata = KURULAMADI_MESAJI;
+  // A signature made for another version is no network fault: it has its own message.
+  kayit.hata = sonuc.hata().mesaj == IMZA_SURUMU_UYMUYOR_MESAJI ? IMZA_SURUMU_UYMUYOR_MESAJI
+                                                                : KURULAMADI_MESAJI;
 }
 
 asio::awaitable<void> periyodik_denetim(std::weak_ptr<Uygulama> uyg, std::shared_ptr<Saat> saat) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "guncelleme/http_al.h"
+#include "guncelleme/imza_surumu.h"
 
 namespace velmora {
 namespace {
@@ -89,7 +90,12 @@ Sonuc<void> Guncelleyici::indir_ve_kur(const Guncelleme& guncelleme) const {
                 "Download request failed with status: " + std::to_string(cevap.deger().durum));
   }
   // Nothing is written anywhere before the signature holds.
-  if (auto v = imza_dogrula(anahtar_, guncelleme.imza, cevap.deger().govde); !v) return v;
+  auto yorum = imza_dogrula(anahtar_, guncelleme.imza, cevap.deger().govde);
+  if (!yorum) return yorum.hata();
+  // A validly signed older installer must not pass for the announced version.
+  if (!imza_surume_uyar(yorum.deger(), guncelleme.surum)) {
+    return hata(Hata::Tur::Gecersiz, IMZA_SURUMU_UYMUYOR_MESAJI);
+  }
   if (auto k = yukleyiciyi_baslat(cevap.deger().govde, platform_, araclar_); !k) return k;
   cikis_(0);
   return {};

@@ -73,8 +73,8 @@ Sonuc<AcikAnahtar> acik_anahtar_coz(std::string_view base64) {
   return a;
 }
 
-Sonuc<void> imza_dogrula(const AcikAnahtar& anahtar, std::string_view imza_base64,
-                         std::string_view veri) {
+Sonuc<std::string> imza_dogrula(const AcikAnahtar& anahtar, std::string_view imza_base64,
+                                std::string_view veri) {
   auto red = [](const char* neden) {
     return hata(Hata::Tur::Gecersiz, std::string("the signature does not verify: ") + neden);
   };
@@ -119,7 +119,7 @@ Sonuc<void> imza_dogrula(const AcikAnahtar& anahtar, std::string_view imza_base6
                                   anahtar.anahtar.data()) != 0) {
     return red("the trusted comment does not match its signature");
   }
-  return {};
+  return std::string(yorum);
 }
 
 }  // namespace velmora

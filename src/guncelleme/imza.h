@@ -22,7 +22,8 @@ Sonuc<AcikAnahtar> acik_anahtar_coz(std::string_view base64);
 // layout, the algorithm ("Ed" over the data, "ED" over its BLAKE2b-512), the
 // key id, the signature over the data, and the global signature over the
 // signature and its trusted comment. Nothing short of all of them passes.
-Sonuc<void> imza_dogrula(const AcikAnahtar& anahtar, std::string_view imza_base64,
-                         std::string_view veri);
+// Gives the trusted comment, which the checks have shown to be the signer's.
+Sonuc<std::string> imza_dogrula(const AcikAnahtar& anahtar, std::string_view imza_base64,
+                                std::string_view veri);
 
 }  // namespace velmora

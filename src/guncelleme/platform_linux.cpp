@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "guncelleme/dosya_degistir.h"
+#include "lib/dosya_degistir.h"
 #include "guncelleme/platform.h"
 #include "guncelleme/surec.h"
 #include "lib/metin.h"

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <nlohmann/json.hpp>
+
+#include "lib/metin.h"
 
 namespace velmora::kabuk {
 namespace {
@@ -132,6 +133,8 @@ std::optional<std::int64_t> cerez_tarihi_coz(std::string_view metin) {
 
 bool CerezKutusu::ayarla(std::string_view set_cookie, std::string_view istek_yolu,
                          std::int64_t simdi, bool http_den) {
+  // The file the cookies are kept in is JSON, which holds only UTF-8.
+  if (!utf8_gecerli(set_cookie)) return false;
   std::string_view ciftler = set_cookie;
   const auto ilk = ciftler.find(';');
   const std::string_view ad_deger = ciftler.substr(0, ilk);
@@ -199,7 +202,9 @@ bool CerezKutusu::ayarla(std::string_view set_cookie, std::string_view istek_yol
     *eski = std::move(c);
     return true;
   }
-  c.olusma = std::max(simdi, son_olusma_ + 1);
+  const std::int64_t sonraki =
+      son_olusma_ < std::numeric_limits<std::int64_t>::max() ? son_olusma_ + 1 : son_olusma_;
+  c.olusma = std::max(simdi, sonraki);
   son_olusma_ = c.olusma;
   cerezler_.push_back(std::move(c));
   sil_eskiler(simdi);
@@ -238,41 +243,16 @@ std::string CerezKutusu::baslik(std::string_view yol, std::int64_t simdi, bool h
   return s;
 }
 
-nlohmann::json CerezKutusu::kalicilar(std::int64_t simdi) const {
-  auto dizi = nlohmann::json::array();
+std::vector<Cerez> CerezKutusu::kalicilar(std::int64_t simdi) const {
+  std::vector<Cerez> r;
   for (const auto& c : cerezler_) {
-    if (!c.bitis || *c.bitis <= simdi) continue;
-    dizi.push_back({{"ad", c.ad},
-                    {"deger", c.deger},
-                    {"yol", c.yol},
-                    {"bitis", *c.bitis},
-                    {"yalnizHttp", c.yalniz_http},
-                    {"guvenli", c.guvenli},
-                    {"ayniSite", c.ayni_site},
-                    {"olusma", c.olusma}});
+    if (c.bitis && *c.bitis > simdi) r.push_back(c);
   }
-  return dizi;
+  return r;
 }
 
-void CerezKutusu::yukle(const nlohmann::json& j, std::int64_t simdi) {
-  if (!j.is_array()) return;
-  for (const auto& o : j) {
-    if (!o.is_object()) continue;
-    Cerez c;
-    try {
-      c.ad = o.at("ad").get<std::string>();
-      c.deger = o.at("deger").get<std::string>();
-      c.yol = o.at("yol").get<std::string>();
-      c.bitis = o.at("bitis").get<std::int64_t>();
-      c.yalniz_http = o.value("yalnizHttp", false);
-      c.guvenli = o.value("guvenli", false);
-      c.ayni_site = o.value("ayniSite", std::string{});
-      c.olusma = o.value("olusma", std::int64_t{0});
-    } catch (const nlohmann::json::exception&) {
-      continue;
-    }
-    if (c.ad.empty() || c.yol.empty() || c.yol[0] != '/' || *c.bitis <= simdi) continue;
-    if (c.ad.size() + c.deger.size() > EN_BUYUK_CEREZ) continue;
+void CerezKutusu::yukle(std::vector<Cerez> cerezler, std::int64_t simdi) {
+  for (auto& c : cerezler) {
     std::erase_if(cerezler_, [&](const Cerez& x) { return x.ad == c.ad && x.yol == c.yol; });
     son_olusma_ = std::max(son_olusma_, c.olusma);
     cerezler_.push_back(std::move(c));

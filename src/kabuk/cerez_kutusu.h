@@ -5,7 +5,6 @@
 // and the document.cookie text from them. One host only, so Domain is not
 // widened. Main thread only; no lock.
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,9 +36,11 @@ class CerezKutusu {
   // Without `http_icin` HttpOnly cookies are left out (document.cookie).
   std::string baslik(std::string_view yol, std::int64_t simdi, bool http_icin) const;
 
-  // The cookies with an expiry, for keeping across a restart.
-  nlohmann::json kalicilar(std::int64_t simdi) const;
-  void yukle(const nlohmann::json& j, std::int64_t simdi);
+  // The cookies with an expiry that have not ended, for keeping across a
+  // restart (cerez_dosyasi.h writes and reads them).
+  std::vector<Cerez> kalicilar(std::int64_t simdi) const;
+  // Adds cookies read back; each replaces one of the same name and path.
+  void yukle(std::vector<Cerez> cerezler, std::int64_t simdi);
 
   std::size_t boyut() const { return cerezler_.size(); }
 

@@ -5,10 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "kabuk/cerez_dosyasi.h"
 #include "kabuk/dil.h"
 #include "kabuk/gtk_ic_linux.h"
 #include "lib/klasor.h"
@@ -42,8 +41,6 @@ void ana_izlege_gonder(std::weak_ptr<GtkKabuk::Ic> ic, std::function<void(GtkKab
 }
 
 namespace {
-
-constexpr std::uintmax_t EN_BUYUK_CEREZ_DOSYASI = 4u << 20;
 
 PencereKaydi* kaydi(WebKitWebView* v) {
   return static_cast<PencereKaydi*>(g_object_get_data(G_OBJECT(v), "velmora-pencere"));
@@ -202,13 +199,7 @@ void GtkKabuk::Ic::profili_hazirla() {
   if (profil) {
     oturum = GNesne<WebKitNetworkSession>::sahiplen(
         webkit_network_session_new((*profil / "veri").c_str(), (*profil / "onbellek").c_str()));
-    const auto dosya = *profil / "cerezler.json";
-    const auto boyut = std::filesystem::file_size(dosya, ec);
-    if (!ec && boyut <= EN_BUYUK_CEREZ_DOSYASI) {
-      std::ifstream f(dosya, std::ios::binary);
-      auto j = nlohmann::json::parse(f, nullptr, false);
-      if (!j.is_discarded()) cerezler.yukle(j, simdi_ms());
-    }
+    cerez_dosyasini_yukle(cerezler, *profil / "cerezler.json", simdi_ms());
   } else {
     oturum = GNesne<WebKitNetworkSession>::sahiplen(webkit_network_session_new_ephemeral());
   }
@@ -216,16 +207,8 @@ void GtkKabuk::Ic::profili_hazirla() {
 
 void GtkKabuk::Ic::cerezleri_kaydet() {
   if (!profil) return;
-  const auto dosya = *profil / "cerezler.json";
-  const auto gecici = *profil / "cerezler.json.yeni";
-  {
-    std::ofstream f(gecici, std::ios::binary | std::ios::trunc);
-    if (!f) return;
-    f << cerezler.kalicilar(simdi_ms()).dump();
-    if (!f.flush()) return;
-  }
-  std::error_code ec;
-  std::filesystem::rename(gecici, dosya, ec);
+  // A failure keeps the previous file; the cookies live on in memory.
+  (void)cerez_dosyasini_yaz(cerezler, *profil / "cerezler.json", simdi_ms());
 }
 
 GtkKabuk::GtkKabuk() : ic_(std::make_shared<Ic>()) {

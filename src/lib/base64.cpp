@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 namespace velmora {
 namespace {
 
@@ -19,6 +21,9 @@ std::string base64_kodla(std::string_view bayt) {
 }
 
 std::optional<std::string> base64_coz(std::string_view metin) {
+  // libsodium 1.0.18 reads every byte from 0x80 up as '/'; none is Base64.
+  if (std::any_of(metin.begin(), metin.end(), [](char c) { return (c & 0x80) != 0; }))
+    return std::nullopt;
   std::string bayt(metin.size() / 4 * 3, '\0');
   std::size_t uzunluk = 0;
   // No end pointer: then the whole text must be consumed, so trailing junk,

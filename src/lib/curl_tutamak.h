@@ -15,9 +15,14 @@ struct CokluSilici {
 struct ListeSilici {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
+struct UrlSilici {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
 
 using KolayTutamak = std::unique_ptr<CURL, KolaySilici>;
 using CokluTutamak = std::unique_ptr<CURLM, CokluSilici>;
+// An address held by libcurl's URL API, in parts.
+using UrlTutamak = std::unique_ptr<CURLU, UrlSilici>;
 
 // A header list; ekle() keeps the list when curl_slist_append fails.
 class BaslikListesi {

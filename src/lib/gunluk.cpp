@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "lib/ozel_dosya.h"
 #include "lib/zaman.h"
 
 namespace velmora {
@@ -24,15 +25,17 @@ void gunluk_yolunu_sabitle(const std::filesystem::path& yol) {
   if (!g_yol.compare_exchange_strong(bos, yeni)) delete yeni;
 }
 
-void gunluk_sifirla_test() { g_yol.store(nullptr); }
+void gunluk_sifirla_test() {
+  g_yol.store(nullptr);
+}
 
 void gunluk_yaz(std::string_view mesaj) {
   const std::string* yol = g_yol.load();
   if (yol == nullptr) return;
   std::error_code hata;
   const auto boyut = std::filesystem::file_size(*yol, hata);
-  const char* kip = (!hata && boyut > SINIR) ? "wb" : "ab";
-  std::FILE* f = std::fopen(yol->c_str(), kip);
+  const bool bastan = !hata && boyut > SINIR;
+  std::FILE* f = ozel_dosya_ac(*yol, bastan);
   if (f == nullptr) return;
   // One write per line, so concurrent writers in append mode never interleave inside a line.
   std::string satir = std::to_string(simdi_ms());

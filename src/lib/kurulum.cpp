@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "depo/ayar.h"
 #include "guncelleme/guncelleme.h"
 #include "guncelleme/guncelleyici.h"
+#include "lib/calisma.h"
 #include "lib/gunluk.h"
+#include "lib/ozel_dosya.h"
 #include "lib/pencere.h"
 #include "lib/sunucu.h"
 #include "lib/urun.h"
@@ -32,10 +35,25 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
                 "veri klasörü oluşturulamadı: " + (ec ? ec.message() : klasor->string()));
   }
 
+  // The folder is for this user alone. A failure here ends nothing: the
+  // log line below tells of it.
+  const auto klasor_ozel = klasoru_ozel_yap(*klasor);
+
   // 2. The log path; from here on gunluk_yaz writes.
   gunluk_yolunu_sabitle(*klasor / "velmora.log");
+  if (!klasor_ozel) {
+    gunluk_yaz("veri klasörü kullanıcıya özel yapılamadı: " + klasor_ozel.hata().mesaj);
+  }
 
-  // 3. The database with its schema.
+  // 3. The database with its schema. Files that an earlier version made with
+  // the default mode become owner-only; the database file is made before
+  // SQLite opens it, because SQLite gives its -wal and -shm files the mode
+  // of the database file.
+  for (const char* ad : {"velmora.log", "velmora.db-wal", "velmora.db-shm", "velmora.db"}) {
+    if (auto s = dosyayi_ozel_yap(*klasor / ad, ad == std::string_view("velmora.db")); !s) {
+      gunluk_yaz("dosya kullanıcıya özel yapılamadı: " + s.hata().mesaj);
+    }
+  }
   auto vt = Veritabani::ac(*klasor / "velmora.db");
   if (!vt) return hata(Hata::Tur::Veritabani, "veritabanı açılamadı: " + vt.hata().mesaj);
 
@@ -65,6 +83,7 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
 
   // 6.3 The HTTP client. Without it nothing can work: the process ends here.
   HttpAyarlari ayarlar;
+  ayarlar.sunucu = uyg->sunucu;
   ayarlar.kullanici_ajani = "VelmoraMasaustu/" + surum;
   auto istemci = HttpIstemci::olustur(std::move(ayarlar));
   if (!istemci) {

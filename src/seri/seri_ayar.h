@@ -27,10 +27,12 @@ PortKurali platform_port_kurali();
 // Longest device path the Linux rule accepts.
 inline constexpr std::size_t EN_UZUN_AYGIT_YOLU = 1024;
 
+// The form of the name and the speed only.
 bool dogrula(const SeriAyar& ayar, PortKurali kural);
-inline bool dogrula(const SeriAyar& ayar) {
-  return dogrula(ayar, platform_port_kurali());
-}
+
+// The rule a setting must pass on this platform: the form, and on Linux also
+// the device behind the path (seri_aygiti_linux.h), looked up now.
+bool dogrula(const SeriAyar& ayar);
 
 // Reads the JSON object {"port": string, "hiz": 0..2^32-1}. Nothing when a
 // member is missing, repeated or of the wrong type, or when anything but

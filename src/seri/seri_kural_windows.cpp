@@ -7,4 +7,8 @@ PortKurali platform_port_kurali() {
   return PortKurali::Com;
 }
 
+bool dogrula(const SeriAyar& ayar) {
+  return dogrula(ayar, PortKurali::Com);
+}
+
 }  // namespace velmora

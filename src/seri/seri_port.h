@@ -31,7 +31,8 @@ struct SeriOkuma {
 class SeriBaglanti {
  public:
   // Hata::Tur::Bulunamadi when the port is missing, held by another or access
-  // is denied; any other kind with the system's message otherwise.
+  // is denied; any other kind with the system's message otherwise, also when
+  // the name does not lead to a serial port the platform's rule accepts.
   static Sonuc<std::unique_ptr<SeriBaglanti>> ac(const std::string& ad, std::uint32_t hiz);
   virtual ~SeriBaglanti() = default;
 

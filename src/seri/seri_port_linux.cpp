@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "seri/seri_aygiti_linux.h"
 #include "seri/seri_port.h"
 
 namespace velmora {
@@ -94,6 +96,11 @@ class LinuxSeriBaglanti final : public SeriBaglanti {
     return {};
   }
 
+  bool ayni_aygit(dev_t numara) const {
+    struct stat bilgi;
+    return fstat(fd_, &bilgi) == 0 && S_ISCHR(bilgi.st_mode) && bilgi.st_rdev == numara;
+  }
+
   SeriOkuma oku(std::span<char> tampon) override {
     pollfd p{fd_, POLLIN, 0};
     const int r = poll(&p, 1, OKUMA_SURESI_MS);
@@ -125,9 +132,20 @@ class LinuxSeriBaglanti final : public SeriBaglanti {
 }  // namespace
 
 Sonuc<std::unique_ptr<SeriBaglanti>> SeriBaglanti::ac(const std::string& ad, std::uint32_t hiz) {
-  const int fd = open(ad.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // Looked up again at every attempt: a by-id link may point elsewhere after
+  // the reader was plugged in again. Nothing is opened before the rule holds,
+  // since opening some devices is an action in itself.
+  auto aygit = seri_aygiti_bul(ad, calisan_seri_kurali());
+  if (!aygit) {
+    if (aygit.hata().tur == Hata::Tur::Bulunamadi) return aygit.hata();
+    return hata(Hata::Tur::Sistem, aygit.hata().mesaj);
+  }
+  const int fd =
+      open(aygit.deger().yol.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return acilis_hatasi(errno);
   auto b = std::make_unique<LinuxSeriBaglanti>(fd);
+  // The node opened must be the device the rule looked at.
+  if (!b->ayni_aygit(aygit.deger().numara)) return hata(Hata::Tur::Sistem, "seri port değil");
   if (auto s = b->ayarla(hiz); !s) return s.hata();
   return std::unique_ptr<SeriBaglanti>(std::move(b));
 }

@@ -1,8 +1,9 @@
+#include "vekil/fis_istegi.h"
+
 #include <nlohmann/json.hpp>
 
 #include "lib/base64.h"
 #include "lib/unicode.h"
-#include "vekil/masaustu.h"
 
 namespace velmora {
 

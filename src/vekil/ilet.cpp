@@ -6,6 +6,7 @@
 #include "lib/metin.h"
 #include "vekil/baslik_araclari.h"
 #include "vekil/cevrimdisi.h"
+#include "vekil/duz_yanit.h"
 #include "vekil/istemci.h"
 #include "vekil/oturum.h"
 
@@ -26,17 +27,6 @@ bool gelen_baslik_gecer(std::string_view ad) {
   return !(ad == "content-encoding" || ad == "content-length" || ad == "transfer-encoding" ||
            ad == "connection" || ad == "keep-alive" || ad == "set-cookie" ||
            ad == "strict-transport-security");
-}
-
-std::optional<std::string> konum_yeniden_yaz(std::string_view sunucu, std::string_view deger) {
-  const std::string_view v = gorunur_ascii(deger) ? deger : std::string_view("/");
-  if (v == "/" || (baslar(v, "/") && !baslar(v, "//"))) return std::string(v);
-  if (!baslar(v, sunucu)) return std::nullopt;
-  const std::string_view r = v.substr(sunucu.size());
-  if (r.empty()) return std::string("/");
-  if (r.front() == '/') return std::string(r);
-  if (r.front() == '?') return std::string("/").append(r);
-  return std::nullopt;
 }
 
 namespace {
@@ -62,7 +52,7 @@ bool tasinabilir_deger(std::string_view d) {
 asio::awaitable<Yanit> ilet(Uygulama& uyg, const Istek& istek, const Yonlendirme& y) {
   HttpIstegi giden;
   giden.yontem = istek.yontem;
-  giden.adres = uyg.sunucu + y.yol;
+  giden.yol = y.yol;
   giden.basliklar = giden_basliklar(istek.basliklar);
   if (auto cerez = cerez_basligi(uyg, istek.basliklar))
     giden.basliklar.emplace_back("cookie", std::move(*cerez));
@@ -71,6 +61,10 @@ asio::awaitable<Yanit> ilet(Uygulama& uyg, const Istek& istek, const Yonlendirme
   giden.govde = istek.govde;
 
   HttpSonucu sonuc = co_await uyg.istemci->gonder(std::move(giden), asio::use_awaitable);
+  // Refused before anything was sent: the request's fault, not the network's.
+  if (!sonuc && sonuc.hata().tur == Hata::Tur::Gecersiz) {
+    co_return duz_yanit(400, sonuc.hata().mesaj);
+  }
   if (!sonuc) {
     uyg.cevrimici.store(false);
     co_return cevrimdisi_yanit(uyg, y);

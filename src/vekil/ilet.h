@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/http_tipleri.h"
+#include "vekil/konum.h"
 #include "vekil/uygulama.h"
 #include "vekil/yonlendirici.h"
 
@@ -18,10 +19,6 @@ std::vector<Baslik> giden_basliklar(const std::vector<Baslik>& basliklar);
 
 // Whether an answer header of the server may reach the web view.
 bool gelen_baslik_gecer(std::string_view ad);
-
-// The local form of a server "location", or nothing when the redirect
-// leaves the server.
-std::optional<std::string> konum_yeniden_yaz(std::string_view sunucu, std::string_view deger);
 
 asio::awaitable<Yanit> ilet(Uygulama& uyg, const Istek& istek, const Yonlendirme& y);
 

@@ -48,12 +48,25 @@ bool gecerli_deger(std::string_view d) {
   return true;
 }
 
+// One part of an address as libcurl reads it; nothing when it has none.
+std::optional<std::string> parca(CURLU* u, CURLUPart hangi, unsigned bayrak = 0) {
+  char* ham = nullptr;
+  if (curl_url_get(u, hangi, &ham, bayrak) != CURLUE_OK || ham == nullptr) return std::nullopt;
+  std::unique_ptr<char, decltype(&curl_free)> sahip(ham, &curl_free);
+  return std::string(ham);
+}
+
 }  // namespace
 
+HttpIstemci::Kaynak HttpIstemci::kaynak(CURLU* u) {
+  return {parca(u, CURLUPART_SCHEME), parca(u, CURLUPART_USER), parca(u, CURLUPART_PASSWORD),
+          parca(u, CURLUPART_HOST), parca(u, CURLUPART_PORT, CURLU_DEFAULT_PORT)};
+}
+
 struct HttpIstemci::Aktarim {
+  UrlTutamak adres;  // the transfer reads it until the easy handle goes
   KolayTutamak kolay;
   BaslikListesi basliklar;
-  std::string adres;
   std::string istek_govdesi;
   std::function<void(HttpSonucu)> bitince;
   std::size_t govde_siniri = 0;
@@ -127,6 +140,12 @@ Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(HttpAyarlari ayarlar) {
     return hata(Hata::Tur::Ag, "libcurl gzip desteklemiyor");
 
   std::shared_ptr<HttpIstemci> ist(new HttpIstemci(std::move(ayarlar)));
+  // A server that does not parse is not fatal: every request then fails
+  // as it would against an unreachable server.
+  if (UrlTutamak u(curl_url());
+      u && curl_url_set(u.get(), CURLUPART_URL, ist->ayarlar_.sunucu.c_str(), 0) == CURLUE_OK) {
+    ist->sunucu_ = kaynak(u.get());
+  }
   // A libcurl without brotli would hand over br bodies undecoded, so br is
   // only asked for when it can be decoded.
   ist->kodlamalar_ = (surum->features & CURL_VERSION_BROTLI) ? "gzip,deflate,br" : "gzip,deflate";
@@ -156,16 +175,36 @@ HttpIstemci::~HttpIstemci() {
   if (is_parcacigi_.joinable()) is_parcacigi_.join();
 }
 
-HttpIstemci::AktarimPtr HttpIstemci::hazirla(HttpIstegi istek,
-                                             std::function<void(HttpSonucu)> bitince,
-                                             std::string& hata_metni) {
-  AktarimPtr a(new Aktarim());
-  a->kolay.reset(curl_easy_init());
-  if (!a->kolay) {
-    hata_metni = "curl_easy_init başarısız";
-    return nullptr;
+// The address of `yol` on the configured server, read by libcurl's URL
+// parser; the transfer gets that parsed handle, so the parts checked here
+// are the ones used. Text that would end the server's authority and start
+// another (user-info, a port, another host) is refused before anything is
+// sent. The server's text and `yol` are read together as one address, as
+// curl always read them, and not set part by part: curl's part setters
+// lower-case every percent escape, so the server would no longer receive
+// the path the page asked for.
+Sonuc<UrlTutamak> HttpIstemci::adres_kur(std::string_view yol) const {
+  if (!sunucu_) return hata(Hata::Tur::Ag, "sunucu adresi okunamadı: " + ayarlar_.sunucu);
+  UrlTutamak u(curl_url());
+  if (!u) return hata(Hata::Tur::Sistem, "bellek yetmedi");
+  const std::string metin = ayarlar_.sunucu + std::string(yol);
+  if (curl_url_set(u.get(), CURLUPART_URL, metin.c_str(), 0) != CURLUE_OK) {
+    return hata(Hata::Tur::Gecersiz, "geçersiz adres");
   }
-  a->adres = std::move(istek.adres);
+  if (kaynak(u.get()) != *sunucu_) {
+    return hata(Hata::Tur::Gecersiz, "adres sunucunun dışına çıkıyor");
+  }
+  return u;
+}
+
+Sonuc<HttpIstemci::AktarimPtr> HttpIstemci::hazirla(HttpIstegi istek,
+                                                    std::function<void(HttpSonucu)> bitince) {
+  auto adres = adres_kur(istek.yol);
+  if (!adres) return adres.hata();
+  AktarimPtr a(new Aktarim());
+  a->adres = std::move(adres).deger();
+  a->kolay.reset(curl_easy_init());
+  if (!a->kolay) return hata(Hata::Tur::Sistem, "curl_easy_init başarısız");
   a->istek_govdesi = std::move(istek.govde);
   a->bitince = std::move(bitince);
   a->govde_siniri = ayarlar_.govde_siniri;
@@ -173,16 +212,12 @@ HttpIstemci::AktarimPtr HttpIstemci::hazirla(HttpIstegi istek,
   bool content_type_var = false;
   for (const auto& [ad, deger] : istek.basliklar) {
     if (!gecerli_ad(ad) || !gecerli_deger(deger)) {
-      hata_metni = "geçersiz istek başlığı: " + ad;
-      return nullptr;
+      return hata(Hata::Tur::Gecersiz, "geçersiz istek başlığı");
     }
     if (ascii_kucuk(ad) == "content-type") content_type_var = true;
     // "name;" is curl's way of sending a header with an empty value.
     const std::string satir = deger.empty() ? ad + ";" : ad + ": " + deger;
-    if (!a->basliklar.ekle(satir.c_str())) {
-      hata_metni = "bellek yetmedi";
-      return nullptr;
-    }
+    if (!a->basliklar.ekle(satir.c_str())) return hata(Hata::Tur::Sistem, "bellek yetmedi");
   }
 
   CURL* h = a->kolay.get();
@@ -204,7 +239,7 @@ HttpIstemci::AktarimPtr HttpIstemci::hazirla(HttpIstegi istek,
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, istek.yontem.c_str());
   }
 
-  curl_easy_setopt(h, CURLOPT_URL, a->adres.c_str());
+  curl_easy_setopt(h, CURLOPT_CURLU, a->adres.get());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_PRIVATE, a.get());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -219,7 +254,7 @@ HttpIstemci::AktarimPtr HttpIstemci::hazirla(HttpIstegi istek,
   curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (http_vekili_ && baslar(a->adres, "http://"))
+  if (http_vekili_ && sunucu_->sema == "http")
     curl_easy_setopt(h, CURLOPT_PROXY, http_vekili_->c_str());
   if (ayarlar_.ca_dosyasi) curl_easy_setopt(h, CURLOPT_CAINFO, ayarlar_.ca_dosyasi->c_str());
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, a->basliklar.ham());
@@ -232,12 +267,12 @@ HttpIstemci::AktarimPtr HttpIstemci::hazirla(HttpIstegi istek,
 }
 
 void HttpIstemci::baslat(HttpIstegi istek, std::function<void(HttpSonucu)> bitince) {
-  std::string hata_metni;
-  auto a = hazirla(std::move(istek), bitince, hata_metni);
-  if (!a) {
-    bitince(hata(Hata::Tur::Ag, hata_metni));
+  auto hazir = hazirla(std::move(istek), bitince);
+  if (!hazir) {
+    bitince(hazir.hata());
     return;
   }
+  AktarimPtr a = std::move(hazir).deger();
   {
     std::lock_guard<std::mutex> k(mu_);
     if (durdu_) {

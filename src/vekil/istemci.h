@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,9 @@
 namespace velmora {
 
 struct HttpAyarlari {
+  // The server every request goes to: scheme, host and optional port; a
+  // request's path and query follow it.
+  std::string sunucu;
   std::string kullanici_ajani;
   std::chrono::milliseconds baglanti_suresi{6000};  // connect timeout
   std::chrono::milliseconds toplam_sure{40000};     // send to last body byte
@@ -38,7 +42,7 @@ struct HttpAyarlari {
 
 struct HttpIstegi {
   std::string yontem;
-  std::string adres;
+  std::string yol;  // path with query, put after the configured server's address
   std::vector<Baslik> basliklar;
   std::string govde;
 };
@@ -52,7 +56,8 @@ struct HttpYaniti {
   bool govde_eksik = false;
 };
 
-// An error means no answer came at all.
+// An error means no answer came at all. Of kind Gecersiz: the request was
+// refused before anything was sent (a header or the address would not do).
 using HttpSonucu = Sonuc<HttpYaniti>;
 
 class HttpIstemci {
@@ -62,8 +67,9 @@ class HttpIstemci {
   HttpIstemci(const HttpIstemci&) = delete;
   HttpIstemci& operator=(const HttpIstemci&) = delete;
 
-  // Starts the request; `bitince` runs once on the client's thread and must
-  // neither throw nor block.
+  // Starts the request; `bitince` runs once, on the client's thread or, when
+  // the request is refused before it starts, on the caller's; it must neither
+  // throw nor block.
   void baslat(HttpIstegi istek, std::function<void(HttpSonucu)> bitince);
 
   // Asio form: the completion runs on the caller's associated executor.
@@ -89,12 +95,22 @@ class HttpIstemci {
     void operator()(Aktarim* a) const;
   };
   using AktarimPtr = std::unique_ptr<Aktarim, AktarimSilici>;
+  // Where an address sends a request, and as whom.
+  struct Kaynak {
+    std::optional<std::string> sema, kullanici, parola, konak, port;  // port: default if none
+    bool operator==(const Kaynak&) const = default;
+  };
+  static Kaynak kaynak(CURLU* u);
+
   explicit HttpIstemci(HttpAyarlari a) : ayarlar_(std::move(a)) {}
   void dongu();
-  AktarimPtr hazirla(HttpIstegi istek, std::function<void(HttpSonucu)> bitince,
-                     std::string& hata_metni);
+  Sonuc<AktarimPtr> hazirla(HttpIstegi istek, std::function<void(HttpSonucu)> bitince);
+  Sonuc<UrlTutamak> adres_kur(std::string_view yol) const;
 
   const HttpAyarlari ayarlar_;
+  // The configured server as libcurl reads it; nothing when it does not
+  // parse. Set before the client's thread starts, read-only after.
+  std::optional<Kaynak> sunucu_;
   std::string kodlamalar_;  // the "accept-encoding" asked for
   // HTTP_PROXY for plain http addresses, which curl itself only takes in
   // lower case; NO_PROXY still applies to it.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "depo/ayar.h"
+#include "lib/calisma.h"
 #include "lib/gunluk.h"
 #include "seri/portlar.h"
 #include "seri/seri_okuyucu.h"
@@ -31,6 +32,23 @@ asio::awaitable<std::vector<SeriPort>> portlar(Uygulama& uyg) {
     co_return co_await uyg.calisma->engelleyerek(std::move(is));
   } catch (...) {
     co_return std::vector<SeriPort>{};
+  }
+}
+
+// The rule looks at the device behind the path (links, sysfs): on the
+// blocking pool, where a failure counts as invalid.
+asio::awaitable<bool> gecerli_mi(Uygulama& uyg, SeriAyar ayar) {
+  auto is = [ayar = std::move(ayar)]() -> bool {
+    try {
+      return dogrula(ayar);
+    } catch (...) {
+      return false;
+    }
+  };
+  try {
+    co_return co_await uyg.calisma->engelleyerek(std::move(is));
+  } catch (...) {
+    co_return false;
   }
 }
 
@@ -64,7 +82,9 @@ asio::awaitable<Yanit> durum_ucu(Uygulama& uyg, const Istek&) {
 asio::awaitable<Yanit> seri_ucu(Uygulama& uyg, const Istek& istek) {
   if (istek.yontem == "POST") {
     const auto ayar = seri_ayar_oku(istek.govde);
-    if (!ayar || !dogrula(*ayar)) co_return hata_yaniti(400, "Port ya da hız geçersiz.");
+    bool gecerli = false;
+    if (ayar) gecerli = co_await gecerli_mi(uyg, *ayar);
+    if (!gecerli) co_return hata_yaniti(400, "Port ya da hız geçersiz.");
     ayar_yaz(*uyg.veritabani, "seri", seri_ayar_metni(*ayar));  // a failure is logged there
     uyg.okuyucu->baslat(*ayar);
   }

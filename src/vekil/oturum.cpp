@@ -30,7 +30,10 @@ std::optional<std::string> cerez_basligi(Uygulama& uyg, const std::vector<Baslik
       parca = bosluk_kirp(parca);
       const auto esit = parca.find('=');
       if (esit == std::string_view::npos) continue;
-      if (parca.substr(0, esit) == OTURUM_CEREZI) continue;
+      // Compared after trimming, as the server reads names: otherwise
+      // "is_takibi_session =x" would go up beside the real session.
+      // Names are case-sensitive, so other spellings are other cookies.
+      if (bosluk_kirp(parca.substr(0, esit)) == OTURUM_CEREZI) continue;
       ekle(parca);
     }
   }
@@ -121,10 +124,11 @@ std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view s, int 
 
   if (ad != OTURUM_CEREZI) {
     std::string yeni;
-    for (std::string_view parca : parcalar) {
-      parca = bosluk_kirp(parca);
+    for (std::size_t i = 0; i < parcalar.size(); ++i) {
+      const std::string_view parca = bosluk_kirp(parcalar[i]);
       const std::string_view p_ad = bosluk_kirp(ad_kismi(parca));
-      if (harfsiz_esit(p_ad, "domain") || harfsiz_esit(p_ad, "secure")) continue;
+      // The first piece is the cookie itself, whatever its name.
+      if (i > 0 && (harfsiz_esit(p_ad, "domain") || harfsiz_esit(p_ad, "secure"))) continue;
       if (!yeni.empty()) yeni += "; ";
       yeni += parca;
     }

@@ -5,18 +5,14 @@
 #include <utility>
 
 #include "guncelleme/guncelleme_ucu.h"
+#include "lib/calisma.h"
 #include "lib/metin.h"
+#include "vekil/duz_yanit.h"
 #include "vekil/yonlendirici.h"
 
 namespace velmora {
 
 namespace {
-
-Yanit duz_hata(std::uint16_t durum, std::string metin) {
-  return Yanit{durum,
-               {{"content-type", "text/plain; charset=utf-8"}, {"cache-control", "no-store"}},
-               std::move(metin)};
-}
 
 // Holds the responder; an answer that was never given (the task died with
 // the runtime) still goes out once, as a failure.
@@ -30,7 +26,7 @@ class TekYanit {
   TekYanit& operator=(const TekYanit&) = delete;
   TekYanit& operator=(TekYanit&&) = delete;
   ~TekYanit() {
-    if (yanitlayici_) ver(duz_hata(503, "istek yarıda kaldı"));
+    if (yanitlayici_) ver(duz_yanit(503, "istek yarıda kaldı"));
   }
 
   void ver(Yanit y) noexcept {
@@ -50,17 +46,20 @@ class TekYanit {
 asio::awaitable<void> istek_gorevi(std::shared_ptr<Uygulama> uyg, Istek istek, TekYanit yanit) {
   std::optional<Yanit> sonuc;
   try {
-    // Paths under "/__masaustu/guncelleme" are answered by the update
-    // endpoints and never reach the router.
-    if (guncelleme_yolu_mu(uri_yolu(istek.uri))) {
+    // Only velmora://localhost is answered: any other address could name
+    // another host once forwarded. Paths under "/__masaustu/guncelleme" are
+    // answered by the update endpoints and never reach the router.
+    if (!sema_adresi_gecerli(istek.uri)) {
+      sonuc = duz_yanit(400, "geçersiz adres");
+    } else if (guncelleme_yolu_mu(uri_yolu(istek.uri))) {
       sonuc = co_await guncelleme_ucu(uyg, istek);
     } else {
       sonuc = co_await yonlendir(*uyg, istek);
     }
   } catch (const std::exception& e) {
-    sonuc = duz_hata(500, std::string("iç hata: ") + e.what());
+    sonuc = duz_yanit(500, std::string("iç hata: ") + e.what());
   } catch (...) {
-    sonuc = duz_hata(500, "iç hata");
+    sonuc = duz_yanit(500, "iç hata");
   }
   yanit.ver(std::move(*sonuc));
 }
@@ -86,7 +85,7 @@ kabuk::SemaIsleyici sema_isleyicisi(kabuk::Kabuk& kabuk) {
     auto uyg = kabuk.durum<Uygulama>();
     if (!uyg || !uyg->calisma) {
       // Only possible before start-up registered the state.
-      yanitlayici(duz_hata(503, "uygulama hazır değil"));
+      yanitlayici(duz_yanit(503, "uygulama hazır değil"));
       return;
     }
     istegi_baslat(std::move(uyg), std::move(istek), std::move(yanitlayici));

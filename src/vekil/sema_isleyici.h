@@ -14,8 +14,9 @@ namespace velmora {
 // shell's state registry for each request and returns at once.
 kabuk::SemaIsleyici sema_isleyicisi(kabuk::Kabuk& kabuk);
 
-// Starts the task for one request: the update-endpoint check, then the
-// router, then the responder, called exactly once.
+// Starts the task for one request: the address check (400 for anything but
+// velmora://localhost), the update-endpoint check, then the router, then the
+// responder, called exactly once.
 void istegi_baslat(std::shared_ptr<Uygulama> uyg, Istek istek, kabuk::Yanitlayici yanitlayici);
 
 // Whether a URI path (no query) belongs to the update endpoints.

@@ -9,11 +9,13 @@
 #include <string>
 
 #include "depo/veritabani.h"
-#include "lib/calisma.h"
 #include "lib/kilit.h"
 
 namespace velmora {
 
+// Names only: the parsers that take the state then build without the async
+// runtime.
+class Calisma;
 class GuncelleyiciBileseni;
 class HttpIstemci;
 class SeriOkuyucu;

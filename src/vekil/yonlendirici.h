@@ -8,13 +8,10 @@
 #include <string_view>
 
 #include "lib/http_tipleri.h"
+#include "vekil/istek_yolu.h"
 #include "vekil/uygulama.h"
 
 namespace velmora {
-
-enum class IstekTuru { Statik, Rsc, Api, ApiTaze, Sayfa, Diger, GetDisi };
-
-const char* istek_turu_adi(IstekTuru tur);
 
 // What routing computes once and hands on to forwarding, storing and the
 // offline answers.
@@ -24,15 +21,6 @@ struct Yonlendirme {
   bool onbellege_uygun = false;  // Api and ApiTaze only: outside the never-stored prefixes
   std::uint64_t baslangic_nesli = 0;
 };
-
-// Path with query from a URI such as velmora://localhost/market?masa=3.
-std::string yol(std::string_view uri);
-// The URI's path without query or fragment; empty when it has none.
-std::string_view uri_yolu(std::string_view uri);
-
-// The class of a request that no local route took, with `onbellege_uygun`.
-// Pure: no cache lookup.
-IstekTuru siniflandir(const Istek& istek, std::string_view yol, bool& onbellege_uygun);
 
 // The fixed local routes: the desktop endpoints and "/sw.js". Nothing means
 // the request is no local route.

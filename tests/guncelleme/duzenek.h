@@ -20,6 +20,7 @@
 #include "guncelleme/guncelleme_ucu.h"
 #include "guncelleme/guncelleyici.h"
 #include "guncelleme/imzaci.h"
+#include "lib/calisma.h"
 #include "lib/gunluk.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/yerel_http.h"

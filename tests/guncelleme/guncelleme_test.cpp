@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "guncelleme/duzenek.h"
+#include "guncelleme/imza_surumu.h"
 #include "ortak/ornek_sunucu.h"
 
 namespace velmora {
@@ -268,6 +269,59 @@ TEST_F(GuncellemeTest, BozulmusGuncellemeKurulmazBaslatilmaz) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(std::filesystem::exists(isaret_));
   EXPECT_TRUE(cikislar().empty());
+}
+
+// A compromised feed announcing a higher version for an older, validly signed
+// installer: the version in the signature's trusted comment decides.
+TEST_F(GuncellemeTest, ImzadakiSurumDuyurulanaUymazsaKurulmaz) {
+  appimage_hazirla();
+  const struct {
+    std::string yorum;
+    bool kurulur;
+  } durumlar[] = {
+      {"surum:0.6.0 dosya:Velmora.AppImage", true},
+      {"dosya:Velmora.AppImage\tsurum:0.6.0", true},
+      {"timestamp:1 file:velmora", true},
+      {"surum:0.5.1 dosya:Velmora.AppImage", false},
+      {"surum:0.6.0-rc.1", false},
+      {"surum:0.6.0 surum:0.6.0", false},
+      {"surum: 0.6.0", false},
+  };
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.yorum);
+    guncelleme_sifirla_test();
+    std::filesystem::remove(isaret_);
+    test::dosya_yaz(appimage_, "#!/bin/sh\necho eski\n");
+    {
+      std::lock_guard<std::mutex> k(mu_);
+      cikislar_.clear();
+      yeniden_ = 0;
+    }
+    besleme_ayarla(GidenCevap{200,
+                              json{{"version", "0.6.0"},
+                                   {"url", sunucu_.adres() + "/indir/x"},
+                                   {"signature", imzaci_.imzala(yeni_surum_, d.yorum)}}
+                                  .dump(),
+                              {}});
+    dosya_ayarla("/indir/x", GidenCevap{200, yeni_surum_, {}});
+    ASSERT_EQ(durum_json("POST", "/__masaustu/guncelleme/denetle")["yeni"], "0.6.0");
+    ASSERT_EQ(uc("POST", "/__masaustu/guncelleme/kur")->durum, 202);
+    ASSERT_TRUE(kurulum_bitsin());
+    if (d.kurulur) {
+      EXPECT_EQ(cikislar(), std::vector<int>{0});
+      EXPECT_EQ(test::dosya_oku(appimage_), yeni_surum_);
+      ASSERT_TRUE(bekle_ki([&] { return std::filesystem::exists(isaret_); }));
+    } else {
+      const json j = durum_json();
+      EXPECT_EQ(j["hata"], IMZA_SURUMU_UYMUYOR_MESAJI);
+      EXPECT_EQ(j["kuruluyor"], false);
+      EXPECT_EQ(gunluk().back(),
+                std::string("güncelleme kurulamadı: ") + IMZA_SURUMU_UYMUYOR_MESAJI);
+      EXPECT_TRUE(cikislar().empty());
+      EXPECT_EQ(test::dosya_oku(appimage_), "#!/bin/sh\necho eski\n");
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(appimage_.parent_path()), {}), 1);
+    }
+  }
 }
 
 TEST_F(GuncellemeTest, AyniAndaIkiKurIstegindenBiriBaslar) {

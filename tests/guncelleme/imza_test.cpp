@@ -46,7 +46,9 @@ class ImzaTest : public ::testing::Test {
 };
 
 TEST_F(ImzaTest, OnOzetliVeEskiBicimDogrulanir) {
-  EXPECT_TRUE(imza_dogrula(anahtar_, imzaci_.imzala(veri_, "timestamp:1 file:x"), veri_));
+  const auto s = imza_dogrula(anahtar_, imzaci_.imzala(veri_, "surum:1.2.3 file:x"), veri_);
+  ASSERT_TRUE(s) << s.hata().mesaj;
+  EXPECT_EQ(s.deger(), "surum:1.2.3 file:x");  // the trusted comment, for the version check
   EXPECT_TRUE(imza_dogrula(anahtar_, imzaci_.imzala(veri_, "", true), veri_));
   auto algoritma = [](const std::string& imza) {
     return test::base64_coz(satirlar(imza)[1]).substr(0, 2);

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
-#include "guncelleme/dosya_degistir.h"
 #include "guncelleme/http_al.h"
+#include "lib/dosya_degistir.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/yerel_http.h"
 

@@ -1,9 +1,8 @@
 // The shell's cookie store, without a display.
 #include "kabuk/cerez_kutusu.h"
+#include "kabuk/cerez_dosyasi.h"
 
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
 
 #include "kabuk/dil.h"
 #include "kabuk/yonlendirme.h"
@@ -74,6 +73,10 @@ TEST(CerezKutusu, GecersizlerAlinmaz) {
   EXPECT_FALSE(k.ayarla("a=1; Domain=ornek.example", "/", SIMDI, true));
   EXPECT_TRUE(k.ayarla("b=1; Domain=.localhost", "/", SIMDI, true));
   EXPECT_FALSE(k.ayarla("c=" + std::string(CerezKutusu::EN_BUYUK_CEREZ, 'x'), "/", SIMDI, true));
+  // Found by fuzzing: not UTF-8, so not writable to the JSON file (dump threw).
+  EXPECT_FALSE(k.ayarla("d=\xC9\xDF; Max-Age=60", "/", SIMDI, false));
+  EXPECT_FALSE(k.ayarla("e=1; Path=/\xFF; Max-Age=60", "/", SIMDI, true));
+  EXPECT_NO_THROW(cerez_dosyasi_metni(k.kalicilar(SIMDI)));
   EXPECT_EQ(k.baslik("/", SIMDI, true), "b=1");
   for (std::size_t i = 0; i < CerezKutusu::EN_COK_CEREZ + 5; ++i) {
     k.ayarla("n" + std::to_string(i) + "=1", "/", SIMDI, true);
@@ -86,19 +89,44 @@ TEST(CerezKutusu, YalnizSureliOlanlarKalici) {
   CerezKutusu k;
   k.ayarla("kalir=1; Path=/; Max-Age=3600; HttpOnly; SameSite=Lax", "/", SIMDI, true);
   k.ayarla("gecici=1; Path=/", "/", SIMDI, true);
-  const auto j = k.kalicilar(SIMDI);
-  ASSERT_EQ(j.size(), 1u);
+  const auto kalicilar = k.kalicilar(SIMDI);
+  ASSERT_EQ(kalicilar.size(), 1u);
   CerezKutusu yeni;
-  yeni.yukle(nlohmann::json::parse(j.dump()), SIMDI + 1000);
+  yeni.yukle(kalicilar, SIMDI + 1000);
   EXPECT_EQ(yeni.baslik("/", SIMDI + 1000, true), "kalir=1");
   EXPECT_EQ(yeni.baslik("/", SIMDI + 1000, false), "");
   CerezKutusu gec;
-  gec.yukle(j, SIMDI + 3'600'000);
+  gec.yukle(kalicilar, SIMDI + 3'600'000);
   EXPECT_EQ(gec.boyut(), 0u);
-  gec.yukle(nlohmann::json::parse(
-                R"([{"ad": 1}, "x", {"ad": "a", "deger": "1", "yol": "kotu", "bitis": 1}])"),
-            0);
-  EXPECT_EQ(gec.boyut(), 0u);
+  EXPECT_TRUE(k.kalicilar(SIMDI + 3'600'000).empty());
+}
+
+// Numbers out of range in a damaged file were undefined behaviour (a double
+// past int64 converted; "olusma" + 1 overflowed at the next new cookie); the
+// fuzz harness of the file flags both. Such a file is damaged as a whole.
+TEST(CerezKutusu, DosyadakiAralikDisiSayilarReddedilir) {
+  const std::string iyi = R"({"ad":"iyi","deger":"1","yol":"/","bitis":1900000000000,"olusma":5})";
+  const std::vector<std::string> bozuklar = {
+      R"({"ad":"a","deger":"1","yol":"/","bitis":1900000000000,"olusma":9223372036854775807})",
+      R"({"ad":"a","deger":"1","yol":"/","bitis":1e300,"olusma":1})",
+      R"({"ad":"a","deger":"1","yol":"/","bitis":18446744073709551615,"olusma":1})",
+      R"({"ad":"a","deger":"1","yol":"/","bitis":1900000000000.5,"olusma":1})",
+      R"({"ad":"a","deger":"1","yol":"/","bitis":1900000000000,"olusma":-1})",
+      R"({"ad":"a","deger":"1","yol":"/","bitis":1900000000000,"olusma":1.5})",
+      R"({"ad":"a","deger":"1","yol":"/","bitis":253402300800000,"olusma":1})",
+      R"({"ad":"a","deger":"1","yol":"/","bitis":1900000000000,"olusma":null})",
+  };
+  for (const auto& bozuk : bozuklar) {
+    EXPECT_FALSE(cerez_dosyasi_oku("[" + bozuk + "," + iyi + "]", SIMDI)) << bozuk;
+  }
+  // Without "olusma" an entry still loads, as files of older versions do;
+  // a cookie made after it still gets a later creation time.
+  auto s = cerez_dosyasi_oku(R"([{"ad":"a","deger":"1","yol":"/","bitis":253402300799999}])", SIMDI);
+  ASSERT_TRUE(s);
+  CerezKutusu k;
+  k.yukle(std::move(s).deger(), SIMDI);
+  EXPECT_TRUE(k.ayarla("yeni=1", "/", SIMDI, true));
+  EXPECT_EQ(k.baslik("/", SIMDI, true), "a=1; yeni=1");
 }
 
 TEST(Yonlendirme, YontemKurallari) {

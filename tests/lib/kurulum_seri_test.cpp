@@ -10,6 +10,8 @@
 #include "lib/gunluk.h"
 #include "lib/kurulum.h"
 #include "ortak/gecici_klasor.h"
+#include "ortak/ortam_degiskeni.h"
+#include "ortak/pty.h"
 #include "ortak/socat_cifti.h"
 #include "seri/barkod_betigi.h"
 #include "seri/seri_okuyucu.h"
@@ -63,9 +65,20 @@ TEST_F(KurulumSeriTest, GecerliAyarOkuyucuyuBaslatirTaramaPencerelereGider) {
 }
 
 TEST_F(KurulumSeriTest, KullanilamayanAyarOkuyucuyuKapaliBirakir) {
-  for (const std::string deger :
-       {R"({"hiz":9600,"port":"COM3"})", R"({"hiz":4800,"port":"/dev/ttyUSB0"})", "bozuk",
-        R"({"port":"/dev/ttyUSB0"})"}) {
+  // Settings stored before the device rule existed fail it now: the reader
+  // must not open a terminal or another device at start-up.
+  test::Pty pty;
+  ASSERT_TRUE(pty.hazir());
+  test::OrtamDegiskeni izin("VELMORA_SERI_PTY_IZNI", "0");
+  const std::vector<std::string> degerler = {R"({"hiz":9600,"port":"COM3"})",
+                                             R"({"hiz":4800,"port":"/dev/ttyUSB0"})",
+                                             "bozuk",
+                                             R"({"port":"/dev/ttyUSB0"})",
+                                             R"({"hiz":9600,"port":"/dev/null"})",
+                                             R"({"hiz":9600,"port":"/dev/zero"})",
+                                             R"({"hiz":9600,"port":"/dev/ttyUSB-yok"})",
+                                             R"({"hiz":9600,"port":")" + pty.yol() + R"("})"};
+  for (const std::string& deger : degerler) {
     SCOPED_TRACE(deger);
     sakla(deger);
     kabuk::BosKabuk kabuk;

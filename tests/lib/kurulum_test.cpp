@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +106,72 @@ TEST_F(KurulumTest, IkinciBaslangicVeriKaybetmez) {
   auto s = kurulum(kabuk, "0.5.0");
   ASSERT_TRUE(s) << s.hata().mesaj;
   EXPECT_EQ(ayar_oku(*s.deger()->veritabani, "seri"), "{\"hiz\":9600}");
+}
+
+mode_t kip(const std::filesystem::path& p) {
+  struct stat bilgi {};
+  if (lstat(p.c_str(), &bilgi) != 0) return 07777;
+  return bilgi.st_mode & 07777;
+}
+
+// Sets a permissive umask for the life of the object, as many desktops have.
+class Umask {
+ public:
+  explicit Umask(mode_t m) : eski_(umask(m)) {}
+  ~Umask() { umask(eski_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t eski_;
+};
+
+// The database, its write-ahead files and the log hold the shop's data and
+// session: only the OS user may read them.
+TEST_F(KurulumTest, VeriKlasoruVeDosyalariYalnizSahibine) {
+  Umask u(022);
+  kabuk::BosKabuk kabuk;
+  auto s = kurulum(kabuk, "0.5.0");
+  ASSERT_TRUE(s) << s.hata().mesaj;
+  ayar_yaz(*s.deger()->veritabani, "seri", "{}");  // the open connection keeps -wal and -shm
+  gunluk_yaz("deneme");
+  ASSERT_TRUE(std::filesystem::exists(klasor_ / "velmora.db-wal"));
+  ASSERT_TRUE(std::filesystem::exists(klasor_ / "velmora.db-shm"));
+  EXPECT_EQ(kip(klasor_), 0700u);
+  for (const char* ad : {"velmora.db", "velmora.db-wal", "velmora.db-shm", "velmora.log"}) {
+    EXPECT_EQ(kip(klasor_ / ad), 0600u) << ad;
+  }
+}
+
+// Files that an earlier version left with the default modes are narrowed at
+// start, their content kept.
+TEST_F(KurulumTest, EskiGevsekIzinlerBaslangictaDaraltilir) {
+  Umask u(022);
+  std::filesystem::create_directories(klasor_);
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open((klasor_ / "velmora.db").c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h,
+                         "PRAGMA journal_mode=WAL; CREATE TABLE ayar (anahtar TEXT PRIMARY KEY, "
+                         "deger TEXT NOT NULL); INSERT INTO ayar VALUES ('seri', 'eski');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  test::dosya_yaz(klasor_ / "velmora.log", "1 eski satır\n");
+  std::filesystem::permissions(klasor_, std::filesystem::perms(0755));
+  for (const char* ad : {"velmora.db", "velmora.db-wal", "velmora.db-shm", "velmora.log"}) {
+    ASSERT_TRUE(std::filesystem::exists(klasor_ / ad)) << ad;
+    std::filesystem::permissions(klasor_ / ad, std::filesystem::perms(0644));
+  }
+
+  kabuk::BosKabuk kabuk;
+  auto s = kurulum(kabuk, "0.5.0");
+  ASSERT_TRUE(s) << s.hata().mesaj;
+  EXPECT_EQ(kip(klasor_), 0700u);
+  for (const char* ad : {"velmora.db", "velmora.db-wal", "velmora.db-shm", "velmora.log"}) {
+    EXPECT_EQ(kip(klasor_ / ad), 0600u) << ad;
+  }
+  EXPECT_EQ(ayar_oku(*s.deger()->veritabani, "seri"), "eski");
+  EXPECT_EQ(test::dosya_oku(klasor_ / "velmora.log"), "1 eski satır\n");
+  sqlite3_close(h);
 }
 
 TEST_F(KurulumTest, AnaPencereAcilamazsaBaslangicBasarisiz) {

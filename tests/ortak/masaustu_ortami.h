@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "depo/veritabani.h"
+#include "lib/calisma.h"
 #include "lib/gunluk.h"
 #include "ortak/gecici_klasor.h"
 #include "seri/seri_okuyucu.h"

@@ -1,6 +1,8 @@
 #pragma once
 // Two linked pseudo-terminals from socat: what is written to `yazici_ucu`
 // arrives at `okuyucu_ucu`, as if a barcode reader were plugged in there.
+// The reader opens pseudo-terminals only with VELMORA_SERI_PTY_IZNI=1, so the
+// pair sets it for its life; make it before any reader thread starts.
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "ortak/alt_surec.h"
+#include "ortak/ortam_degiskeni.h"
 
 namespace velmora::test {
 
@@ -57,6 +60,7 @@ class SocatCifti {
   const std::filesystem::path& okuyucu_ucu() const { return okuyucu_; }
 
  private:
+  OrtamDegiskeni pty_izni_{"VELMORA_SERI_PTY_IZNI", "1"};
   std::filesystem::path okuyucu_, yazici_;
   pid_t pid_ = -1;
   int yazici_fd_ = -1;

@@ -10,6 +10,7 @@
 #include "depo/onbellek.h"
 #include "depo/veritabani.h"
 #include "kabuk/bos_kabuk.h"
+#include "lib/calisma.h"
 #include "lib/gunluk.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/muhur_ortami.h"
@@ -28,6 +29,7 @@ class VekilOrtami {
     gunluk_yolunu_sabitle(klasor_.yol() / "velmora.log");
     auto vt = Veritabani::ac(klasor_.yol() / "velmora.db");
     if (!vt) throw std::runtime_error(vt.hata().mesaj);
+    ayarlar.sunucu = sunucu;
     ayarlar.kullanici_ajani = "VelmoraMasaustu/0.5.0";
     ayarlar.ca_dosyasi = std::move(ca);
     auto ist = HttpIstemci::olustur(std::move(ayarlar));

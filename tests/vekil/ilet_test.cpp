@@ -6,6 +6,7 @@
 
 #include "ortak/ornek_sunucu.h"
 #include "ortak/vekil_ortami.h"
+#include "ortak/yerel_http.h"
 #include "vekil/cevrimdisi.h"
 
 namespace velmora {
@@ -37,8 +38,48 @@ TEST(KonumYazimi, Tablo) {
       {"https://APP.ornek.test/kasa", std::nullopt},
       {"http://app.ornek.test/kasa", std::nullopt},
       {"velmora://localhost/kasa", std::nullopt},
+      // The server's own address followed by "//" must stay a path on it:
+      // alone, "//baska.test/x" would name another host.
+      {s + "//baska.test/x", "velmora://localhost//baska.test/x"},
+      {s + "//", "velmora://localhost//"},
+      {s + "///x?a=1", "velmora://localhost///x?a=1"},
   };
-  for (const auto& d : durumlar) EXPECT_EQ(konum_yeniden_yaz(s, d.deger), d.beklenen) << d.deger;
+  for (const auto& d : durumlar) {
+    const auto sonuc = konum_yeniden_yaz(s, d.deger);
+    EXPECT_EQ(sonuc, d.beklenen) << d.deger;
+    if (sonuc) {
+      EXPECT_NE(sonuc->rfind("//", 0), 0u) << d.deger;
+    }
+  }
+}
+
+// A header the client refuses to send is the page's fault: 400, and the
+// online flag stays as it was.
+TEST(IletReddi, GecersizBaslik400AlirCevrimiciyeDokunmaz) {
+  test::YerelHttp sunucu(
+      [](const test::GelenIstek&) { return test::GidenCevap{200, "sunucu", {}}; });
+  test::VekilOrtami o(sunucu.adres());
+  const std::vector<Baslik> basliklar = {
+      {"x-a b", "1"},
+      {"x-(a)", "1"},
+      {"x-a", "bir\r\nx-b: iki"},
+      {"x-a", std::string("a\0b", 3)},
+      {"x-a", "\x7f"},
+      {"accept", "text/html\n"},
+  };
+  for (const auto& b : basliklar) {
+    for (const bool cevrimici : {true, false}) {
+      o.uyg().cevrimici.store(cevrimici);
+      const Yanit y = o.iste(Istek{"GET", "velmora://localhost/x", {b}, {}});
+      EXPECT_EQ(y.durum, 400) << b.first;
+      EXPECT_EQ(y.govde, "geçersiz istek başlığı") << b.first;
+      EXPECT_EQ(baslik_degeri(y, "content-type"), "text/plain; charset=utf-8") << b.first;
+      EXPECT_EQ(o.uyg().cevrimici.load(), cevrimici) << b.first;
+    }
+  }
+  EXPECT_TRUE(sunucu.istekler().empty());
+  // A well-formed request still goes out.
+  EXPECT_EQ(o.get("/x", {{"x-a", "1"}}).govde, "sunucu");
 }
 
 nlohmann::json yanki(const Yanit& y) {
@@ -162,6 +203,8 @@ TEST_P(IletTest, IcYonlendirmelerYerelKalir) {
   for (const auto& d : std::vector<Durum>{{"{taban}/kasa", "/kasa"},
                                           {"{taban}?x=1", "/?x=1"},
                                           {"{taban}", "/"},
+                                          {"{taban}//baska.test/x",
+                                           "velmora://localhost//baska.test/x"},
                                           {"/panel?a=1", "/panel?a=1"}}) {
     auto y = ortam_.get("/test/yanit?durum=302&h=location:" + d.konum);
     EXPECT_EQ(y.durum, 302) << d.konum;

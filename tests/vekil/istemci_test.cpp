@@ -7,6 +7,7 @@
 
 #include "ortak/ornek_sunucu.h"
 #include "ortak/ortam_degiskeni.h"
+#include "ortak/yerel_http.h"
 
 namespace velmora {
 namespace {
@@ -18,11 +19,12 @@ HttpSonucu al(HttpIstemci& ist, HttpIstegi istek) {
   return gelecek.get();
 }
 
-HttpSonucu get(HttpIstemci& ist, const std::string& adres, std::vector<Baslik> basliklar = {}) {
-  return al(ist, HttpIstegi{"GET", adres, std::move(basliklar), {}});
+HttpSonucu get(HttpIstemci& ist, const std::string& yol, std::vector<Baslik> basliklar = {}) {
+  return al(ist, HttpIstegi{"GET", yol, std::move(basliklar), {}});
 }
 
-std::shared_ptr<HttpIstemci> istemci(HttpAyarlari a = {}) {
+std::shared_ptr<HttpIstemci> istemci(std::string sunucu, HttpAyarlari a = {}) {
+  a.sunucu = std::move(sunucu);
   if (a.kullanici_ajani.empty()) a.kullanici_ajani = "VelmoraMasaustu/0.5.0";
   auto s = HttpIstemci::olustur(std::move(a));
   EXPECT_TRUE(s) << s.hata().mesaj;
@@ -51,8 +53,8 @@ std::optional<std::string> gorulen(const nlohmann::json& j, const std::string& a
 class IstemciTest : public test::OrnekSunuculu<::testing::Test, true> {};
 
 TEST_F(IstemciTest, IstekAyarlariSunucuyaUlasir) {
-  auto ist = istemci();
-  auto s = get(*ist, sunucu_->adres() + "/test/yanki?a=1");
+  auto ist = istemci(sunucu_->adres());
+  auto s = get(*ist, "/test/yanki?a=1");
   ASSERT_TRUE(s) << s.hata().mesaj;
   EXPECT_EQ(s.deger().durum, 200);
   const auto j = yanki(s.deger());
@@ -64,8 +66,8 @@ TEST_F(IstemciTest, IstekAyarlariSunucuyaUlasir) {
 }
 
 TEST_F(IstemciTest, VerilenAcceptVarsayilaninYerineGecer) {
-  auto ist = istemci();
-  auto s = get(*ist, sunucu_->adres() + "/test/yanki",
+  auto ist = istemci(sunucu_->adres());
+  auto s = get(*ist, "/test/yanki",
                {{"accept", "text/html"}, {"x-a", "1"}, {"x-a", "2"}});
   ASSERT_TRUE(s);
   const auto j = yanki(s.deger());
@@ -76,11 +78,11 @@ TEST_F(IstemciTest, VerilenAcceptVarsayilaninYerineGecer) {
 }
 
 TEST_F(IstemciTest, SikistirilmisGovdelerAcilir) {
-  auto ist = istemci();
+  auto ist = istemci(sunucu_->adres());
   std::string beklenen;
   for (int i = 0; i < 50; ++i) beklenen += "sıkıştırılmış gövde ";
   for (const char* kod : {"gzip", "deflate", "br"}) {
-    auto s = get(*ist, sunucu_->adres() + "/test/sikistir?kod=" + kod);
+    auto s = get(*ist, std::string("/test/sikistir?kod=") + kod);
     ASSERT_TRUE(s) << kod;
     EXPECT_EQ(s.deger().govde, beklenen) << kod;
     EXPECT_EQ(baslik(s.deger(), "content-encoding"), kod);  // the client reports, ilet filters
@@ -88,16 +90,16 @@ TEST_F(IstemciTest, SikistirilmisGovdelerAcilir) {
 }
 
 TEST_F(IstemciTest, YonlendirmeIzlenmez) {
-  auto ist = istemci();
-  auto s = get(*ist, sunucu_->adres() + "/test/yanit?durum=302&h=location:/hedef");
+  auto ist = istemci(sunucu_->adres());
+  auto s = get(*ist, "/test/yanit?durum=302&h=location:/hedef");
   ASSERT_TRUE(s);
   EXPECT_EQ(s.deger().durum, 302);
   EXPECT_EQ(baslik(s.deger(), "location"), "/hedef");
 }
 
 TEST_F(IstemciTest, TekrarlananBasliklarSirasiylaGelir) {
-  auto ist = istemci();
-  auto s = get(*ist, sunucu_->adres() + "/test/yanit?h=set-cookie:a=1&h=X-Bir:1&h=set-cookie:b=2");
+  auto ist = istemci(sunucu_->adres());
+  auto s = get(*ist, "/test/yanit?h=set-cookie:a=1&h=X-Bir:1&h=set-cookie:b=2");
   ASSERT_TRUE(s);
   std::vector<std::string> cerezler;
   for (const auto& [a, d] : s.deger().basliklar) {
@@ -108,21 +110,29 @@ TEST_F(IstemciTest, TekrarlananBasliklarSirasiylaGelir) {
 }
 
 TEST_F(IstemciTest, KapaliPortYanitsizdir) {
-  auto ist = istemci();
-  auto s = get(*ist, "http://127.0.0.1:" + std::to_string(test::bos_port()) + "/");
-  EXPECT_FALSE(s);
+  auto ist = istemci("http://127.0.0.1:" + std::to_string(test::bos_port()));
+  auto s = get(*ist, "/");
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.hata().tur, Hata::Tur::Ag);
 }
 
-TEST_F(IstemciTest, GecersizAdresVeBaslikYanitsizdir) {
-  auto ist = istemci();
-  EXPECT_FALSE(get(*ist, "httpx"));
-  EXPECT_FALSE(get(*ist, sunucu_->adres() + "/", {{"x-a", "bir\r\nx-b: iki"}}));
-  EXPECT_FALSE(get(*ist, sunucu_->adres() + "/", {{"x a", "1"}}));
+TEST_F(IstemciTest, OkunamayanSunucuAgHatasiGecersizBaslikReddir) {
+  // A server address that does not parse fails like an unreachable server.
+  auto okunamayan = get(*istemci("httpx"), "/");
+  ASSERT_FALSE(okunamayan);
+  EXPECT_EQ(okunamayan.hata().tur, Hata::Tur::Ag);
+
+  auto ist = istemci(sunucu_->adres());
+  for (const auto& b : std::vector<Baslik>{{"x-a", "bir\r\nx-b: iki"}, {"x a", "1"}}) {
+    auto s = get(*ist, "/", {b});
+    ASSERT_FALSE(s) << b.first;
+    EXPECT_EQ(s.hata().tur, Hata::Tur::Gecersiz) << b.first;
+  }
 }
 
 TEST_F(IstemciTest, GovdeOrtasindaKopmaEksikGovdedir) {
-  auto ist = istemci();
-  auto s = get(*ist, sunucu_->adres() + "/test/kes?boy=100000");
+  auto ist = istemci(sunucu_->adres());
+  auto s = get(*ist, "/test/kes?boy=100000");
   ASSERT_TRUE(s);
   EXPECT_EQ(s.deger().durum, 200);
   EXPECT_TRUE(s.deger().govde_eksik);
@@ -132,26 +142,26 @@ TEST_F(IstemciTest, GovdeOrtasindaKopmaEksikGovdedir) {
 TEST_F(IstemciTest, ToplamSureAsilincaYanitsizdir) {
   HttpAyarlari a;
   a.toplam_sure = std::chrono::milliseconds(300);
-  auto ist = istemci(a);
-  EXPECT_FALSE(get(*ist, sunucu_->adres() + "/test/yavas?ms=3000"));
+  auto ist = istemci(sunucu_->adres(), a);
+  EXPECT_FALSE(get(*ist, "/test/yavas?ms=3000"));
 }
 
 TEST_F(IstemciTest, GovdeSiniriAsilincaEksikGovdedir) {
   HttpAyarlari a;
   a.govde_siniri = 1000;
-  auto ist = istemci(a);
-  auto tam = get(*ist, sunucu_->adres() + "/test/yanit?boy=1000");
+  auto ist = istemci(sunucu_->adres(), a);
+  auto tam = get(*ist, "/test/yanit?boy=1000");
   ASSERT_TRUE(tam);
   EXPECT_EQ(tam.deger().govde.size(), 1000u);
-  auto fazla = get(*ist, sunucu_->adres() + "/test/yanit?boy=1001");
+  auto fazla = get(*ist, "/test/yanit?boy=1001");
   ASSERT_TRUE(fazla);
   EXPECT_TRUE(fazla.deger().govde_eksik);
 }
 
 TEST_F(IstemciTest, PostGovdesiVeYontemlerGecer) {
-  auto ist = istemci();
+  auto ist = istemci(sunucu_->adres());
   auto s =
-      al(*ist, HttpIstegi{"POST", sunucu_->adres() + "/test/yanki", {}, std::string("a\0b", 3)});
+      al(*ist, HttpIstegi{"POST", "/test/yanki", {}, std::string("a\0b", 3)});
   ASSERT_TRUE(s);
   auto j = yanki(s.deger());
   EXPECT_EQ(j["yontem"], "POST");
@@ -159,11 +169,11 @@ TEST_F(IstemciTest, PostGovdesiVeYontemlerGecer) {
   EXPECT_FALSE(gorulen(j, "content-type"));  // curl adds no form type of its own
   EXPECT_FALSE(gorulen(j, "expect"));
 
-  s = al(*ist, HttpIstegi{"DELETE", sunucu_->adres() + "/test/yanki", {}, {}});
+  s = al(*ist, HttpIstegi{"DELETE", "/test/yanki", {}, {}});
   ASSERT_TRUE(s);
   EXPECT_EQ(yanki(s.deger())["yontem"], "DELETE");
 
-  s = al(*ist, HttpIstegi{"HEAD", sunucu_->adres() + "/test/yanit?govde=abc", {}, {}});
+  s = al(*ist, HttpIstegi{"HEAD", "/test/yanit?govde=abc", {}, {}});
   ASSERT_TRUE(s);
   EXPECT_EQ(s.deger().durum, 200);
   EXPECT_TRUE(s.deger().govde.empty());
@@ -173,28 +183,27 @@ TEST_F(IstemciTest, PostGovdesiVeYontemlerGecer) {
 TEST_F(IstemciTest, TlsDogrulanirVeHttp2Kullanilir) {
   HttpAyarlari a;
   a.ca_dosyasi = sunucu_->ca_dosyasi();
-  auto ist = istemci(a);
-  auto s = get(*ist, sunucu_->tls_adres() + "/test/yanki");
+  auto ist = istemci(sunucu_->tls_adres(), a);
+  auto s = get(*ist, "/test/yanki");
   ASSERT_TRUE(s) << s.hata().mesaj;
   EXPECT_EQ(yanki(s.deger())["surum"], "2.0");
 
   // Without the test CA the certificate is not trusted.
-  auto varsayilan = istemci();
-  EXPECT_FALSE(get(*varsayilan, sunucu_->tls_adres() + "/test/yanki"));
+  auto varsayilan = istemci(sunucu_->tls_adres());
+  EXPECT_FALSE(get(*varsayilan, "/test/yanki"));
 }
 
 TEST_F(IstemciTest, Http2YuzEsZamanliIstekTekBaglantida) {
   HttpAyarlari a;
   a.ca_dosyasi = sunucu_->ca_dosyasi();
-  auto ist = istemci(a);
+  auto ist = istemci(sunucu_->tls_adres(), a);
   std::vector<std::future<HttpSonucu>> gelecekler;
   std::vector<std::shared_ptr<std::promise<HttpSonucu>>> sozler;
   for (int i = 0; i < 100; ++i) {
     auto soz = std::make_shared<std::promise<HttpSonucu>>();
     gelecekler.push_back(soz->get_future());
     ist->baslat(
-        HttpIstegi{
-            "GET", sunucu_->tls_adres() + "/test/yavas?ms=50&i=" + std::to_string(i), {}, {}},
+        HttpIstegi{"GET", "/test/yavas?ms=50&i=" + std::to_string(i), {}, {}},
         [soz](HttpSonucu s) { soz->set_value(std::move(s)); });
     sozler.push_back(soz);
   }
@@ -203,28 +212,89 @@ TEST_F(IstemciTest, Http2YuzEsZamanliIstekTekBaglantida) {
 }
 
 TEST_F(IstemciTest, BaglantilarHavuzdanYenidenKullanilir) {
-  auto ist = istemci();
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(get(*ist, sunucu_->adres() + "/api/ping"));
+  auto ist = istemci(sunucu_->adres());
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(get(*ist, "/api/ping"));
   EXPECT_EQ(ist->acilan_baglanti(), 1u);
 }
 
 TEST_F(IstemciTest, VekilDegiskenleriUygulanir) {
   // The sample server stands in for a proxy: it answers the absolute URL.
-  const std::string kapali = "http://127.0.0.1:" + std::to_string(test::bos_port()) + "/test/yanki";
+  const std::string kapali = "http://127.0.0.1:" + std::to_string(test::bos_port());
   test::OrtamDegiskeni kucuk("http_proxy", "");
   test::OrtamDegiskeni buyuk("HTTP_PROXY", sunucu_->adres());
   {
     test::OrtamDegiskeni haric("NO_PROXY", "");
     test::OrtamDegiskeni haric2("no_proxy", "");
-    auto ist = istemci();
-    auto s = get(*ist, kapali);
+    auto ist = istemci(kapali);
+    auto s = get(*ist, "/test/yanki");
     ASSERT_TRUE(s) << s.hata().mesaj;
-    EXPECT_EQ(yanki(s.deger())["yol"], kapali);
+    EXPECT_EQ(yanki(s.deger())["yol"], kapali + "/test/yanki");
   }
   test::OrtamDegiskeni haric("NO_PROXY", "127.0.0.1");
   test::OrtamDegiskeni haric2("no_proxy", "127.0.0.1");
-  auto ist = istemci();
-  EXPECT_FALSE(get(*ist, kapali));
+  auto ist = istemci(kapali);
+  EXPECT_FALSE(get(*ist, "/test/yanki"));
+}
+
+// The address is the configured server followed by the request's path and
+// query, as libcurl reads them together. Text that would change where the
+// request goes or as whom it is sent (the joined form once sent the session
+// to any host) is refused before any connection is made.
+TEST(IstemciAdresi, SunucudanBaskaYereGidecekAdresReddedilir) {
+  const auto yanit = [](const test::GelenIstek&) { return test::GidenCevap{204, {}, {}}; };
+  test::YerelHttp sunucu(yanit);
+  test::YerelHttp baska(yanit);
+  const std::string h = baska.adres().substr(std::string("http://").size());
+  const std::string port = h.substr(h.find(':') + 1);
+  const std::string kendi = sunucu.adres().substr(std::string("http://").size());
+  auto ist = istemci(sunucu.adres());
+  struct Durum {
+    std::string yol;
+    std::optional<std::string> hedef;  // what the server is asked for; nothing: refused
+  };
+  const std::vector<Durum> durumlar = {
+      {"velmora:@" + h + "/x", std::nullopt},  // user-info, then another host
+      {"@" + h + "/x", std::nullopt},
+      {"@" + kendi + "/x", std::nullopt},  // the same host, but with user-info
+      {":" + port + "/x", std::nullopt},
+      {".evil.example/x", std::nullopt},
+      {"/x y", std::nullopt},  // what curl cannot read is not sent either
+      {"/x\r\nHost: " + h, std::nullopt},
+      {"/x?a\r\nb", std::nullopt},
+      {"//" + h + "/x", "//" + h + "/x"},  // a path on the server
+      {"/@" + h + "/x", "/@" + h + "/x"},
+      {"/x?u=@" + h + "/&v=//" + h, "/x?u=@" + h + "/&v=//" + h},
+      {"/a%2F..%2Fb?q=%C3%A7", "/a%2F..%2Fb?q=%C3%A7"},  // escapes keep their case
+      {"/a/../b", "/b"},  // dot segments: as curl has always read them
+      {"?x=1", "/?x=1"},
+  };
+  std::vector<std::string> beklenen;
+  for (const auto& d : durumlar) {
+    auto s = get(*ist, d.yol);
+    if (!d.hedef) {
+      ASSERT_FALSE(s) << d.yol;
+      EXPECT_EQ(s.hata().tur, Hata::Tur::Gecersiz) << d.yol;
+      continue;
+    }
+    ASSERT_TRUE(s) << d.yol << ": " << s.hata().mesaj;
+    beklenen.push_back(*d.hedef);
+  }
+  std::vector<std::string> gorulen;
+  for (const auto& i : sunucu.istekler()) gorulen.push_back(i.hedef);
+  EXPECT_EQ(gorulen, beklenen);
+  EXPECT_TRUE(baska.istekler().empty());
+}
+
+// A path in the configured server's address comes before every request's.
+TEST(IstemciAdresi, SunucuYoluOnEktir) {
+  test::YerelHttp sunucu([](const test::GelenIstek&) { return test::GidenCevap{204, {}, {}}; });
+  auto ist = istemci(sunucu.adres() + "/onek");
+  ASSERT_TRUE(get(*ist, "/x?a=1"));
+  ASSERT_TRUE(get(*ist, "/"));
+  const auto istekler = sunucu.istekler();
+  ASSERT_EQ(istekler.size(), 2u);
+  EXPECT_EQ(istekler[0].hedef, "/onek/x?a=1");
+  EXPECT_EQ(istekler[1].hedef, "/onek/");
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "depo/ayar.h"
 #include "lib/base64.h"
 #include "ortak/masaustu_ortami.h"
+#include "ortak/ortam_degiskeni.h"
 #include "ortak/ozel_cupsd.h"
+#include "ortak/pty.h"
 #include "ortak/socat_cifti.h"
 
 namespace velmora {
@@ -161,6 +163,9 @@ TEST(MasaustuSeri, GecersizAyar400HicbirSeyDegismez) {
       R"({"port":"/dev/ttyUSB0","hiz":4800})",
       R"({"port":"/dev/../etc/passwd","hiz":9600})",
       R"({"port":"/tmp/x","hiz":9600})",
+      R"({"port":"/dev/null","hiz":9600})",
+      R"({"port":"/dev/zero","hiz":9600})",
+      R"({"port":"/dev/ttyUSB-velmora-yok","hiz":9600})",
       R"({"port":"","hiz":9600,"port":""})",
       R"({"port":"","hiz":"9600"})",
       R"({"port":"","hiz":9600.5})",
@@ -182,6 +187,31 @@ TEST(MasaustuSeri, GecersizAyar400HicbirSeyDegismez) {
   EXPECT_EQ(ayar_oku(*o.uyg().veritabani, "seri"), onceki);
   EXPECT_TRUE(o.uyg().okuyucu->durum().bagli);
   EXPECT_FALSE(o.uyg().okuyucu->durum().hata);
+}
+
+// A page must not make the reader listen to a terminal: a pty is a port only
+// in tests, with VELMORA_SERI_PTY_IZNI=1.
+TEST(MasaustuSeri, PtyYalnizIzinleKabulEdilir) {
+  test::Pty pty;
+  ASSERT_TRUE(pty.hazir());
+  test::OrtamDegiskeni izin("VELMORA_SERI_PTY_IZNI", "0");
+  test::MasaustuOrtami o;
+  const std::string govde = R"({"hiz":9600,"port":")" + pty.yol() + R"("})";
+  auto y = o.rota("POST", "/__masaustu/seri", govde);
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->durum, 400);
+  EXPECT_EQ(y->govde, SERI_400);
+  EXPECT_EQ(ayar_oku(*o.uyg().veritabani, "seri"), std::nullopt);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(o.uyg().okuyucu->durum().bagli);
+  EXPECT_FALSE(o.uyg().okuyucu->durum().hata);
+
+  izin.degistir("1");
+  y = o.rota("POST", "/__masaustu/seri", govde);
+  ASSERT_TRUE(y);
+  EXPECT_EQ(y->durum, 200);
+  EXPECT_EQ(ayar_oku(*o.uyg().veritabani, "seri"), govde);
+  EXPECT_TRUE(test::bekle([&] { return o.uyg().okuyucu->durum().bagli; }, 2000ms));
 }
 
 TEST(MasaustuYazdir, Gecersiz400) {

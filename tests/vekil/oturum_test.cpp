@@ -63,6 +63,10 @@ TEST_F(OturumTest, SiradanCerezlerYerelIcinYazilir) {
       {" =1", std::nullopt},
       {"a=\xC3\xA7", std::nullopt},
       {"a=1; b=\x01", std::nullopt},
+      // Found by fuzzing: a cookie named like an attribute keeps its pair;
+      // dropping it made the next piece the cookie (here the session's name).
+      {"Domain=x; is_takibi_session=sahte; Path=/", "Domain=x; is_takibi_session=sahte; Path=/"},
+      {" Secure=1; Max-Age=60; Secure", "Secure=1; Max-Age=60"},
   };
   for (const auto& d : durumlar)
     EXPECT_EQ(oturum_yakala(ortam_.uyg(), d.girdi, YIL), d.cikti) << d.girdi;
@@ -140,6 +144,13 @@ TEST_F(OturumTest, CerezBasligiSunucuIcinKurulur) {
       {{}, "taze", "is_takibi_session=taze"},
       {{{"cookie", "a=\xC3\xA7"}}, "taze", "is_takibi_session=taze"},
       {{{"cookie", "a=1"}, {"cookie", "b=2"}}, std::nullopt, "a=1"},
+      // Found by fuzzing: a name with white space before "=" is the session's too.
+      {{{"cookie", "is_takibi_session =sahte; a=1"}}, "taze", "a=1; is_takibi_session=taze"},
+      {{{"cookie", " is_takibi_session\t=sahte"}}, std::nullopt, std::nullopt},
+      {{{"cookie", "a=1;is_takibi_session  =  sahte"}}, std::nullopt, "a=1"},
+      {{{"cookie", "IS_TAKIBI_SESSION=baska; is_takibi_session_2=b"}},
+       "taze",
+       "IS_TAKIBI_SESSION=baska; is_takibi_session_2=b; is_takibi_session=taze"},
   };
   for (const auto& d : durumlar) {
     {
@@ -148,6 +159,47 @@ TEST_F(OturumTest, CerezBasligiSunucuIcinKurulur) {
     }
     EXPECT_EQ(cerez_basligi(ortam_.uyg(), d.basliklar), d.beklenen);
   }
+}
+
+// A page's own cookie spelled with white space around the name must never
+// go up beside the real session; the name's letter case is significant
+// (cookie names are case-sensitive), so other spellings are other cookies.
+TEST_F(OturumTest, CerezBasligiOturumAdiniKirparakKarsilastirir) {
+  struct Durum {
+    std::string cerez;
+    std::string beklenen;
+  };
+  const std::string S = "is_takibi_session=gercek";
+  const std::vector<Durum> durumlar = {
+      {"is_takibi_session =attacker; a=1", "a=1; " + S},
+      {"is_takibi_session\t=attacker; a=1", "a=1; " + S},
+      {"a=1; is_takibi_session  =attacker", "a=1; " + S},
+      {"a=1;  is_takibi_session= attacker", "a=1; " + S},
+      {"a=1;\tis_takibi_session\t=\tattacker\t;b=2", "a=1; b=2; " + S},
+      {" \t is_takibi_session \t = attacker", S},
+      {"is_takibi_session=; a=1", "a=1; " + S},
+      {"is_takibi_session = ", S},
+      {"IS_TAKIBI_SESSION=baska; a=1", "IS_TAKIBI_SESSION=baska; a=1; " + S},
+      {"Is_Takibi_Session =baska", "Is_Takibi_Session =baska; " + S},
+      {"is_takibi_session_x=1; xis_takibi_session=2",
+       "is_takibi_session_x=1; xis_takibi_session=2; " + S},
+      {"is_takibi session=1", "is_takibi session=1; " + S},
+  };
+  {
+    std::lock_guard<std::mutex> k(ortam_.uyg().oturum_mu);
+    ortam_.uyg().oturum = "gercek";
+  }
+  for (const auto& d : durumlar) {
+    EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", d.cerez}}), d.beklenen) << d.cerez;
+  }
+  // Signed out, the page's spelling must not become the session either.
+  {
+    std::lock_guard<std::mutex> k(ortam_.uyg().oturum_mu);
+    ortam_.uyg().oturum.reset();
+  }
+  EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", "is_takibi_session =attacker; a=1"}}), "a=1");
+  EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", "is_takibi_session\t=attacker"}}),
+            std::nullopt);
 }
 
 TEST_F(OturumTest, MuhurlenemeyenYeniOturumEskiSatiriSiler) {

@@ -6,30 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "guncelleme/dosya_degistir.h"
+#include "lib/dosya_degistir.h"
+#include "lib/tanitici_linux.h"
 
 namespace velmora {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports the result; a failed close can mean lost data.
-  bool kapat() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // Removes the temporary file unless the rename took it.
 class GeciciSilici {
@@ -63,6 +44,33 @@ bool hepsini_yaz(int fd, std::string_view veri) {
   return true;
 }
 
+Sonuc<void> degistir(const std::filesystem::path& hedef, std::string_view icerik, mode_t kip) {
+  // Appended rather than `"." + name`: GCC 12 at -O3 warns falsely
+  // (-Wrestrict) about the insert at the front that the operator becomes.
+  std::string gecici_ad = ".";
+  gecici_ad += hedef.filename().string();
+  gecici_ad += ".yeni-XXXXXX";
+  std::string sablon = (hedef.parent_path() / gecici_ad).string();
+  // mkostemp creates the file 0600, so the content is never readable by others.
+  Tanitici fd(::mkostemp(sablon.data(), O_CLOEXEC));
+  if (!fd.gecerli()) return sistem_hatasi("cannot create a file beside " + hedef.string());
+  GeciciSilici silici(sablon);
+
+  if (!hepsini_yaz(fd.ham(), icerik)) return sistem_hatasi("cannot write " + sablon);
+  if (::fchmod(fd.ham(), kip) != 0) return sistem_hatasi("cannot set the mode of " + sablon);
+  if (::fsync(fd.ham()) != 0) return sistem_hatasi("cannot flush " + sablon);
+  if (!fd.kapat()) return sistem_hatasi("cannot close " + sablon);
+  if (::rename(sablon.c_str(), hedef.c_str()) != 0) {
+    return sistem_hatasi("cannot replace " + hedef.string());
+  }
+  silici.birak();
+
+  // The rename itself reaches the disk with the folder's entry.
+  Tanitici klasor(::open(hedef.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (klasor.gecerli()) ::fsync(klasor.ham());
+  return {};
+}
+
 }  // namespace
 
 Sonuc<void> dosyayi_atomik_degistir(const std::filesystem::path& hedef, std::string_view icerik) {
@@ -71,31 +79,11 @@ Sonuc<void> dosyayi_atomik_degistir(const std::filesystem::path& hedef, std::str
   if (!S_ISREG(bilgi.st_mode)) {
     return hata(Hata::Tur::GirisCikis, hedef.string() + " is not a regular file");
   }
+  return degistir(hedef, icerik, bilgi.st_mode & 07777);
+}
 
-  // Appended rather than `"." + name`: GCC 12 at -O3 warns falsely
-  // (-Wrestrict) about the insert at the front that the operator becomes.
-  std::string gecici_ad = ".";
-  gecici_ad += hedef.filename().string();
-  gecici_ad += ".yeni-XXXXXX";
-  std::string sablon = (hedef.parent_path() / gecici_ad).string();
-  Fd fd(::mkostemp(sablon.data(), O_CLOEXEC));
-  if (fd.get() < 0) return sistem_hatasi("cannot create a file beside " + hedef.string());
-  GeciciSilici silici(sablon);
-
-  if (!hepsini_yaz(fd.get(), icerik)) return sistem_hatasi("cannot write " + sablon);
-  if (::fchmod(fd.get(), bilgi.st_mode & 07777) != 0)
-    return sistem_hatasi("cannot set the mode of " + sablon);
-  if (::fsync(fd.get()) != 0) return sistem_hatasi("cannot flush " + sablon);
-  if (!fd.kapat()) return sistem_hatasi("cannot close " + sablon);
-  if (::rename(sablon.c_str(), hedef.c_str()) != 0) {
-    return sistem_hatasi("cannot replace " + hedef.string());
-  }
-  silici.birak();
-
-  // The rename itself reaches the disk with the folder's entry.
-  Fd klasor(::open(hedef.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (klasor.get() >= 0) ::fsync(klasor.get());
-  return {};
+Sonuc<void> ozel_dosyayi_atomik_yaz(const std::filesystem::path& hedef, std::string_view icerik) {
+  return degistir(hedef, icerik, S_IRUSR | S_IWUSR);
 }
 
 }  // namespace velmora
