@@ -19,6 +19,8 @@ struct Cerez {
   bool guvenli = false;               // Secure
   std::string ayni_site;              // SameSite as given ("Lax", "Strict", "None" or empty)
   std::int64_t olusma = 0;            // ms; keeps the order of equal paths
+
+  bool operator==(const Cerez&) const = default;
 };
 
 class CerezKutusu {
