@@ -12,7 +12,7 @@
 
 #include "ortak/ornek_sunucu.h"
 #include "ortak/vekil_ortami.h"
-#include "lib/curl_tutamak.h"
+#include "temel/curl_tutamak.h"
 
 namespace velmora {
 namespace {

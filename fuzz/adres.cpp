@@ -1,5 +1,5 @@
 // The navigation rules' reading of an address a page asks to open.
-#include "lib/adres.h"
+#include "temel/adres.h"
 
 #include <algorithm>
 

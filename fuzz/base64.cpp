@@ -1,5 +1,5 @@
 // Strict Base64: only the canonical text of some bytes decodes.
-#include "lib/base64.h"
+#include "temel/base64.h"
 
 #include "denetle.h"
 

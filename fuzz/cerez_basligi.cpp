@@ -2,7 +2,8 @@
 // cookie named like the session goes, and it is the real session.
 #include "denetle.h"
 #include "oturum_ortami.h"
-#include "vekil/baslik_araclari.h"
+#include "temel/baslik_araclari.h"
+#include "temel/metin.h"
 #include "vekil/oturum.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* veri, std::size_t boyut) {
@@ -17,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* veri, std::size_t boy
   if (baslik) {
     for (const auto parca : bol(*baslik, ';')) {
       const auto esit = parca.find('=');
-      if (bosluk_kirp(parca.substr(0, esit)) != OTURUM_CEREZI) continue;
+      if (ascii_bosluk_kirp(parca.substr(0, esit)) != OTURUM_CEREZI) continue;
       ++oturumlar;
-      DENETLE(bosluk_kirp(parca) == "is_takibi_session=gercek");
+      DENETLE(ascii_bosluk_kirp(parca) == "is_takibi_session=gercek");
     }
   }
   DENETLE(oturumlar == (oturum_var ? 1u : 0u));

@@ -7,7 +7,7 @@
 
 #include "denetle.h"
 #include "kabuk/cerez_dosyasi.h"
-#include "vekil/baslik_araclari.h"
+#include "temel/baslik_araclari.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "guncelleme/imza.h"
 
 #include "denetle.h"
-#include "lib/base64.h"
+#include "temel/base64.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "denetle.h"
-#include "lib/metin.h"
-#include "vekil/baslik_araclari.h"
+#include "temel/baslik_araclari.h"
+#include "temel/metin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* veri, std::size_t boyut) {
   using namespace velmora;

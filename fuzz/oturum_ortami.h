@@ -12,7 +12,7 @@
 
 #include "depo/muhur_linux.h"
 #include "depo/veritabani.h"
-#include "lib/gunluk.h"
+#include "temel/gunluk.h"
 #include "vekil/uygulama.h"
 
 namespace velmora::fuzz {
@@ -48,7 +48,7 @@ inline Uygulama& oturum_uygulamasi() {
 
 // Puts the session back to a known value, so that every input starts alike.
 inline void oturumu_kur(Uygulama& uyg, std::optional<std::string> oturum) {
-  std::lock_guard<std::mutex> k(uyg.oturum_mu);
+  KilitTut k(uyg.oturum_mu);
   uyg.oturum = std::move(oturum);
 }
 

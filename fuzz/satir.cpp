@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "denetle.h"
-#include "lib/metin.h"
-#include "lib/unicode.h"
+#include "temel/metin.h"
+#include "temel/unicode.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void tarama_denetle(const std::string& t, bool sinirli) {
   using namespace velmora;
   DENETLE(!t.empty() && (!sinirli || t.size() <= SATIR_SINIRI * 3));
   DENETLE(utf8_gecerli(t));
-  DENETLE(bosluklari_kirp(t) == t);
+  DENETLE(unicode_bosluk_kirp(t) == t);
   DENETLE(std::none_of(t.begin(), t.end(), [](char c) {
     const auto b = static_cast<unsigned char>(c);
     return b < 0x20 || b == 0x7F;

@@ -1,7 +1,7 @@
 // The scheme task's check of a request URI: only velmora://localhost
 // followed by a path (or nothing) reaches the router.
 #include "denetle.h"
-#include "lib/metin.h"
+#include "temel/metin.h"
 #include "vekil/istek_yolu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* veri, std::size_t boyut) {

@@ -2,7 +2,7 @@
 #include "seri/seri_ayar.h"
 
 #include "denetle.h"
-#include "lib/metin.h"
+#include "temel/metin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* veri, std::size_t boyut) {
   using namespace velmora;

@@ -2,13 +2,14 @@
 // the session cookie never reaches the web view, nor do Domain and Secure.
 #include "denetle.h"
 #include "oturum_ortami.h"
-#include "vekil/baslik_araclari.h"
+#include "temel/baslik_araclari.h"
+#include "temel/metin.h"
 #include "vekil/oturum.h"
 
 namespace {
 
 std::string_view ad_kismi(std::string_view parca) {
-  return velmora::bosluk_kirp(parca.substr(0, parca.find('=')));
+  return velmora::ascii_bosluk_kirp(parca.substr(0, parca.find('=')));
 }
 
 }  // namespace

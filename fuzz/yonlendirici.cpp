@@ -2,7 +2,7 @@
 // method (second line) and headers ("name: value", one per line) that decide
 // the class.
 #include "denetle.h"
-#include "lib/metin.h"
+#include "temel/metin.h"
 #include "vekil/istek_yolu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* veri, std::size_t boyut) {
@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* veri, std::size_t boy
     istek.basliklar.emplace_back(ascii_kucuk(satirlar[i].substr(0, iki_nokta)),
                                  satirlar[i].substr(iki_nokta + 1));
   }
-  bool uygun = true;
-  const IstekTuru tur = siniflandir(istek, y, uygun);
+  const auto [tur, uygun] = siniflandir(istek, y);
   DENETLE((tur == IstekTuru::GetDisi) == (istek.yontem != "GET"));
   DENETLE(!uygun || tur == IstekTuru::Api || tur == IstekTuru::ApiTaze);
   DENETLE(istek_turu_adi(tur)[0] != '?');

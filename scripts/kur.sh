@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PAKETLER=(
-  build-essential cmake ninja-build pkg-config git clang-format
+  build-essential cmake ninja-build pkg-config git clang-format clang-14
   libsqlite3-dev sqlite3
   libcurl4-openssl-dev
   nlohmann-json3-dev

@@ -80,7 +80,7 @@ if [ -z "$paket" ]; then
   paket="$(bash "$kok/scripts/paketle.sh" | tail -n 1)"
   program="$("$kok/build/paket/velmora" --version)"
   [ "$program" = "velmora $surum" ] ||
-    dur "program kendini \"$program\" diye tanıtıyor; CMakeLists.txt ve src/lib/urun.h'deki sürüm $surum olmalı"
+    dur "program kendini \"$program\" diye tanıtıyor; CMakeLists.txt ve src/temel/urun.h'deki sürüm $surum olmalı"
   onbellek="$kok/build/paket/CMakeCache.txt"
   if [ -z "$acik" ]; then
     sed -n 's/^VELMORA_GUNCELLEME_ANAHTARI:STRING=//p' "$onbellek" | base64 -d >"$gecici/guvenilen.pub" ||

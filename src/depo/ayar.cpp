@@ -1,6 +1,6 @@
 #include "depo/ayar.h"
 
-#include "lib/gunluk.h"
+#include "temel/gunluk.h"
 
 namespace velmora {
 
@@ -17,21 +17,17 @@ std::optional<std::string> ayar_oku(Veritabani& vt, std::string_view anahtar) {
 }
 
 void ayar_yaz(Veritabani& vt, std::string_view anahtar, std::string_view deger) {
-  std::optional<std::string> hata_metni = vt.kilitle([&](sqlite3* db) -> std::optional<std::string> {
-    auto d = Deyim::hazirla(db,
-                            "INSERT INTO ayar (anahtar, deger) VALUES (?1, ?2) "
-                            "ON CONFLICT(anahtar) DO UPDATE SET deger = excluded.deger");
-    if (!d) return d.hata().mesaj;
-    Deyim& st = d.deger();
+  const Sonuc<void> s = vt.kilitle([&](sqlite3* db) -> Sonuc<void> {
+    DENE_ATA(st, Deyim::hazirla(db,
+                                "INSERT INTO ayar (anahtar, deger) VALUES (?1, ?2) "
+                                "ON CONFLICT(anahtar) DO UPDATE SET deger = excluded.deger"));
     if (st.bagla_metin(1, anahtar) != SQLITE_OK || st.bagla_metin(2, deger) != SQLITE_OK ||
         st.adim() != SQLITE_DONE) {
-      return std::string(sqlite3_errmsg(db));
+      return hata(Hata::Tur::Veritabani, sqlite3_errmsg(db));
     }
-    return std::nullopt;
+    return {};
   });
-  if (hata_metni) {
-    gunluk_yaz("ayar yazılamadı (" + std::string(anahtar) + "): " + *hata_metni);
-  }
+  if (!s) gunluk_yaz("ayar yazılamadı (" + std::string(anahtar) + "): " + s.hata().mesaj);
 }
 
 void ayar_sil(Veritabani& vt, std::string_view anahtar) {

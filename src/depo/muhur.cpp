@@ -1,7 +1,7 @@
 #include "depo/muhur.h"
 
-#include "lib/base64.h"
-#include "lib/metin.h"
+#include "temel/base64.h"
+#include "temel/metin.h"
 
 namespace velmora {
 namespace {

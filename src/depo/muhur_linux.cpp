@@ -19,11 +19,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 
 #include "depo/muhur.h"
-#include "lib/kilit.h"
-#include "lib/tanitici_linux.h"
+#include "temel/kilit.h"
+#include "temel/tanitici_linux.h"
 
 namespace velmora {
 namespace {
@@ -39,7 +38,7 @@ constexpr std::size_t KIMLIK_SINIRI = 4096;
 constexpr std::string_view ETIKET_METNI = "velmora muhur 1";
 
 // Serialises key creation inside the process and guards the test seam.
-std::mutex g_mu;
+Kilit g_mu;
 std::optional<std::vector<fs::path>> g_kimlik_yollari GUARDED_BY(g_mu);
 
 // Secret bytes that are wiped when they go out of scope.
@@ -94,7 +93,7 @@ bool hepsini_yaz(int fd, const unsigned char* p, std::size_t n) {
 std::string makine_kimligi() {
   std::vector<fs::path> yollar;
   {
-    std::lock_guard<std::mutex> k(g_mu);
+    KilitTut k(g_mu);
     yollar = g_kimlik_yollari.value_or(
         std::vector<fs::path>{"/etc/machine-id", "/var/lib/dbus/machine-id"});
   }
@@ -180,7 +179,7 @@ std::optional<Gizli> sir_al(bool olustur) {
   Gizli sir;
   Okuma o = sir_oku(yol, sir);
   if (o == Okuma::Yok && olustur) {
-    std::lock_guard<std::mutex> k(g_mu);
+    KilitTut k(g_mu);
     o = sir_oku(yol, sir);  // another thread may have just made it
     if (o == Okuma::Yok) o = sir_olustur(*klasor, yol, sir);
   }
@@ -218,7 +217,7 @@ std::optional<Gizli> muhur_anahtari(bool olustur) {
 }  // namespace
 
 void makine_kimligi_yollari_test(std::optional<std::vector<fs::path>> yollar) {
-  std::lock_guard<std::mutex> k(g_mu);
+  KilitTut k(g_mu);
   g_kimlik_yollari = std::move(yollar);
 }
 

@@ -1,9 +1,9 @@
 #include "depo/onbellek.h"
 
 #include "depo/muhur.h"
-#include "lib/gunluk.h"
-#include "lib/metin.h"
-#include "lib/zaman.h"
+#include "temel/gunluk.h"
+#include "temel/metin.h"
+#include "temel/zaman.h"
 
 namespace velmora {
 namespace {

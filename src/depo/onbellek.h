@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "depo/veritabani.h"
-#include "lib/http_tipleri.h"
+#include "temel/http_tipleri.h"
 
 namespace velmora {
 

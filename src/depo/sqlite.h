@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/hata.h"
+#include "temel/hata.h"
 
 namespace velmora {
 

@@ -16,10 +16,9 @@ constexpr std::array<const char*, 5> SEMA = {
 
 Sonuc<void> sema_calistir(sqlite3* db) {
   for (const char* sql : SEMA) {
-    auto d = Deyim::hazirla(db, sql);
-    if (!d) return d.hata();
+    DENE_ATA(d, Deyim::hazirla(db, sql));
     int r;
-    while ((r = d.deger().adim()) == SQLITE_ROW) {
+    while ((r = d.adim()) == SQLITE_ROW) {
     }
     if (r != SQLITE_DONE) return hata(Hata::Tur::Veritabani, sqlite3_errmsg(db));
   }
@@ -44,7 +43,7 @@ Sonuc<std::unique_ptr<Veritabani>> Veritabani::ac(const std::string& yol) {
   if (sqlite3_busy_timeout(ham, 5000) != SQLITE_OK) {
     return hata(Hata::Tur::Veritabani, b.hata_metni());
   }
-  if (auto s = sema_calistir(ham); !s) return s.hata();
+  DENE(sema_calistir(ham));
   return std::unique_ptr<Veritabani>(new Veritabani(std::move(b)));
 }
 

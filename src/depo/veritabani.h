@@ -2,12 +2,11 @@
 // The one database connection of the process, behind its lock.
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "depo/sqlite.h"
-#include "lib/hata.h"
-#include "lib/kilit.h"
+#include "temel/hata.h"
+#include "temel/kilit.h"
 
 namespace velmora {
 
@@ -25,14 +24,18 @@ class Veritabani {
   // work and never wait for the network in it.
   template <class F>
   auto kilitle(F&& is) EXCLUDES(mu_) {
-    std::lock_guard<std::mutex> kilit(mu_);
+    KilitTut k(mu_);
     return is(baglanti_.ham());
   }
+
+  // The connection's lock, for lock-order annotations only: work on the
+  // connection goes through kilitle().
+  Kilit& kilit() RETURN_CAPABILITY(mu_) { return mu_; }
 
  private:
   explicit Veritabani(Baglanti b) : baglanti_(std::move(b)) {}
 
-  std::mutex mu_;
+  Kilit mu_;
   Baglanti baglanti_ GUARDED_BY(mu_);
 };
 

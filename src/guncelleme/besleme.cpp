@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/metin.h"
+#include "temel/metin.h"
 
 namespace velmora {
 namespace {

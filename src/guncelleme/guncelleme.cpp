@@ -1,22 +1,20 @@
 #include "guncelleme/guncelleme.h"
 
-#include <mutex>
-
 #include "guncelleme/guncelleyici.h"
 #include "guncelleme/imza_surumu.h"
 #include "guncelleme/platform.h"
-#include "lib/calisma.h"
-#include "lib/gunluk.h"
-#include "lib/kilit.h"
+#include "temel/calisma.h"
+#include "temel/gunluk.h"
+#include "temel/kilit.h"
 
 namespace velmora {
 namespace {
 
 struct Kayitlar {
   // The status lock and the pending lock; never held together.
-  std::mutex durum_mu;
+  Kilit durum_mu;
   std::optional<GuncellemeDurumu> durum GUARDED_BY(durum_mu);
-  std::mutex bekleyen_mu;
+  Kilit bekleyen_mu;
   std::optional<Guncelleme> bekleyen GUARDED_BY(bekleyen_mu);
 };
 
@@ -38,24 +36,24 @@ GuncellemeDurumu& durum_kaydi(Kayitlar& k, const std::string& mevcut) REQUIRES(k
   return *k.durum;
 }
 
-Sonuc<Guncelleyici> guncelleyici_al(const Uygulama& uyg) {
-  if (!uyg.guncelleyici) return hata(Hata::Tur::Sistem, "no updater is registered");
-  return uyg.guncelleyici->guncelleyici_al(uyg.surum);
+Sonuc<Guncelleyici> guncelleyici_al(const GuncellemeBaglami& b) {
+  if (!b.guncelleyici) return hata(Hata::Tur::Sistem, "no updater is registered");
+  return b.guncelleyici->guncelleyici_al(b.surum);
 }
 
 }  // namespace
 
 GuncellemeDurumu durum_al(const std::string& mevcut) {
   auto& k = kayitlar();
-  std::lock_guard<std::mutex> kilit(k.durum_mu);
+  KilitTut kilit(k.durum_mu);
   return durum_kaydi(k, mevcut);
 }
 
-asio::awaitable<void> denetle(std::shared_ptr<Uygulama> uyg) {
-  const GuncellemeDurumu d = durum_al(uyg->surum);
+asio::awaitable<void> denetle(GuncellemeBaglami b) {
+  const GuncellemeDurumu d = durum_al(b.surum);
   if (d.magaza || d.kuruluyor) co_return;
 
-  auto g = guncelleyici_al(*uyg);
+  auto g = guncelleyici_al(b);
   if (!g) {
     gunluk_yaz("güncelleme denetlenemedi: " + g.hata().mesaj);
     co_return;
@@ -67,7 +65,7 @@ asio::awaitable<void> denetle(std::shared_ptr<Uygulama> uyg) {
       return hata(Hata::Tur::Sistem, e.what());
     }
   };
-  auto sonuc = co_await uyg->calisma->engelleyerek(std::move(sorgu));
+  auto sonuc = co_await b.calisma->engelleyerek(std::move(sorgu));
   if (!sonuc) {
     gunluk_yaz("güncelleme denetlenemedi: " + sonuc.hata().mesaj);
     co_return;
@@ -76,8 +74,8 @@ asio::awaitable<void> denetle(std::shared_ptr<Uygulama> uyg) {
   auto& k = kayitlar();
   std::optional<Guncelleme>& bulunan = sonuc.deger();
   if (!bulunan) {
-    std::lock_guard<std::mutex> kilit(k.durum_mu);
-    GuncellemeDurumu& kayit = durum_kaydi(k, uyg->surum);
+    KilitTut kilit(k.durum_mu);
+    GuncellemeDurumu& kayit = durum_kaydi(k, b.surum);
     kayit.yeni.reset();
     kayit.notlar.reset();
     co_return;
@@ -85,49 +83,49 @@ asio::awaitable<void> denetle(std::shared_ptr<Uygulama> uyg) {
   const std::string surum = bulunan->surum;
   const std::optional<std::string> notlar = bulunan->notlar;
   {
-    std::lock_guard<std::mutex> kilit(k.bekleyen_mu);
+    KilitTut kilit(k.bekleyen_mu);
     k.bekleyen = std::move(*bulunan);
   }
   {
-    std::lock_guard<std::mutex> kilit(k.durum_mu);
-    GuncellemeDurumu& kayit = durum_kaydi(k, uyg->surum);
+    KilitTut kilit(k.durum_mu);
+    GuncellemeDurumu& kayit = durum_kaydi(k, b.surum);
     kayit.yeni = surum;
     kayit.notlar = notlar;
     kayit.hata.reset();
   }
 }
 
-KurSonucu kur(std::shared_ptr<Uygulama> uyg, const std::string& mevcut) {
+KurSonucu kur(GuncellemeBaglami b, const std::string& mevcut) {
   auto& k = kayitlar();
   {
-    std::lock_guard<std::mutex> kilit(k.durum_mu);
+    KilitTut kilit(k.durum_mu);
     if (durum_kaydi(k, mevcut).kuruluyor) return KurSonucu::ZatenKuruluyor;
   }
   std::optional<Guncelleme> kopya;
   {
-    std::lock_guard<std::mutex> kilit(k.bekleyen_mu);
+    KilitTut kilit(k.bekleyen_mu);
     kopya = k.bekleyen;
   }
   if (!kopya) return KurSonucu::BekleyenYok;
   {
     // The test and the setting are one step, so of two requests at the same
     // moment only one starts an installation.
-    std::lock_guard<std::mutex> kilit(k.durum_mu);
+    KilitTut kilit(k.durum_mu);
     GuncellemeDurumu& kayit = durum_kaydi(k, mevcut);
     if (kayit.kuruluyor) return KurSonucu::ZatenKuruluyor;
     kayit.kuruluyor = true;
     kayit.hata.reset();
   }
   gunluk_yaz("güncelleme kuruluyor: " + mevcut + " → " + kopya->surum);
-  auto calisma = uyg->calisma;
-  calisma->baslat(kurulum_gorevi(std::move(*kopya), std::move(uyg)));
+  auto calisma = b.calisma;
+  calisma->baslat(kurulum_gorevi(std::move(*kopya), std::move(b)));
   return KurSonucu::Basladi;
 }
 
-asio::awaitable<void> kurulum_gorevi(Guncelleme guncelleme, std::shared_ptr<Uygulama> uyg) {
+asio::awaitable<void> kurulum_gorevi(Guncelleme guncelleme, GuncellemeBaglami b) {
   Sonuc<void> sonuc = hata(Hata::Tur::Sistem, "no updater is registered");
   std::optional<Guncelleyici> g;
-  if (auto alinan = guncelleyici_al(*uyg)) {
+  if (auto alinan = guncelleyici_al(b)) {
     g = std::move(alinan).deger();
     auto kurma = [&g, &guncelleme]() -> Sonuc<void> {
       try {
@@ -136,7 +134,7 @@ asio::awaitable<void> kurulum_gorevi(Guncelleme guncelleme, std::shared_ptr<Uygu
         return hata(Hata::Tur::Sistem, e.what());
       }
     };
-    sonuc = co_await uyg->calisma->engelleyerek(std::move(kurma));
+    sonuc = co_await b.calisma->engelleyerek(std::move(kurma));
   } else {
     sonuc = alinan.hata();
   }
@@ -148,22 +146,22 @@ asio::awaitable<void> kurulum_gorevi(Guncelleme guncelleme, std::shared_ptr<Uygu
   }
   gunluk_yaz("güncelleme kurulamadı: " + sonuc.hata().mesaj);
   auto& k = kayitlar();
-  std::lock_guard<std::mutex> kilit(k.durum_mu);
-  GuncellemeDurumu& kayit = durum_kaydi(k, uyg->surum);
+  KilitTut kilit(k.durum_mu);
+  GuncellemeDurumu& kayit = durum_kaydi(k, b.surum);
   kayit.kuruluyor = false;
   // A signature made for another version is no network fault: it has its own message.
   kayit.hata = sonuc.hata().mesaj == IMZA_SURUMU_UYMUYOR_MESAJI ? IMZA_SURUMU_UYMUYOR_MESAJI
                                                                 : KURULAMADI_MESAJI;
 }
 
-asio::awaitable<void> periyodik_denetim(std::weak_ptr<Uygulama> uyg, std::shared_ptr<Saat> saat) {
+asio::awaitable<void> periyodik_denetim(GuncellemeKaynagi kaynak, std::shared_ptr<Saat> saat) {
   co_await saat->bekle(ILK_DENETIM_BEKLEMESI);
   for (;;) {
     {
-      auto guclu = uyg.lock();
-      if (!guclu) co_return;
+      auto b = kaynak();
+      if (!b) co_return;
       try {
-        co_await denetle(std::move(guclu));
+        co_await denetle(std::move(*b));
       } catch (...) {
         // A check that throws is a failed check; the schedule goes on.
       }
@@ -175,10 +173,10 @@ asio::awaitable<void> periyodik_denetim(std::weak_ptr<Uygulama> uyg, std::shared
 void guncelleme_sifirla_test() {
   auto& k = kayitlar();
   {
-    std::lock_guard<std::mutex> kilit(k.durum_mu);
+    KilitTut kilit(k.durum_mu);
     k.durum.reset();
   }
-  std::lock_guard<std::mutex> kilit(k.bekleyen_mu);
+  KilitTut kilit(k.bekleyen_mu);
   k.bekleyen.reset();
 }
 

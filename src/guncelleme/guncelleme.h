@@ -8,15 +8,29 @@
 // awaited.
 #include <asio/awaitable.hpp>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "guncelleme/besleme.h"
 #include "guncelleme/saat.h"
-#include "vekil/uygulama.h"
+#include "temel/calisma.h"
 
 namespace velmora {
+
+class GuncelleyiciBileseni;
+
+// What the update rules take from the application state.
+struct GuncellemeBaglami {
+  // The updater component registered at entry; none when nothing registered one.
+  std::shared_ptr<GuncelleyiciBileseni> guncelleyici;
+  std::string surum;  // the running version
+  std::shared_ptr<Calisma> calisma;
+};
+
+// The context while the application lives; nothing once it has gone.
+using GuncellemeKaynagi = std::function<std::optional<GuncellemeBaglami>()>;
 
 struct GuncellemeDurumu {
   std::string mevcut;                 // the running version, fixed at creation
@@ -40,19 +54,19 @@ GuncellemeDurumu durum_al(const std::string& mevcut);
 
 // One check of the feed; records its result. Does nothing for a store copy
 // or while an installation runs.
-asio::awaitable<void> denetle(std::shared_ptr<Uygulama> uyg);
+asio::awaitable<void> denetle(GuncellemeBaglami b);
 
 // Starts installing the pending update in the background, unless one is
 // already being installed or none is pending.
-KurSonucu kur(std::shared_ptr<Uygulama> uyg, const std::string& mevcut);
+KurSonucu kur(GuncellemeBaglami b, const std::string& mevcut);
 
 // Downloads, verifies and starts `guncelleme`; on success the process ends.
 // A failure is logged and shows in the status's "hata".
-asio::awaitable<void> kurulum_gorevi(Guncelleme guncelleme, std::shared_ptr<Uygulama> uyg);
+asio::awaitable<void> kurulum_gorevi(Guncelleme guncelleme, GuncellemeBaglami b);
 
 // 30 s after it starts, then 6 h after each check has ended, for as long as
-// the application lives. Holds the application only while a check runs.
-asio::awaitable<void> periyodik_denetim(std::weak_ptr<Uygulama> uyg, std::shared_ptr<Saat> saat);
+// `kaynak` gives a context. Holds that context only while a check runs.
+asio::awaitable<void> periyodik_denetim(GuncellemeKaynagi kaynak, std::shared_ptr<Saat> saat);
 
 // Tests only: forget both records, so one process can run several cases.
 void guncelleme_sifirla_test();

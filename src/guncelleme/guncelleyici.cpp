@@ -39,15 +39,14 @@ Sonuc<Guncelleyici> GuncelleyiciBileseni::guncelleyici_al(const std::string& mev
   if (s_.ayar.uc_noktalar.empty()) {
     return hata(Hata::Tur::Gecersiz, "no update endpoint is configured");
   }
-  auto anahtar = acik_anahtar_coz(s_.ayar.acik_anahtar);
-  if (!anahtar) return anahtar.hata();
+  DENE_ATA(anahtar, acik_anahtar_coz(s_.ayar.acik_anahtar));
   auto surum = surum_coz(mevcut);
   if (!surum) {
     return hata(Hata::Tur::Gecersiz, "the running version is not a semantic version: " + mevcut);
   }
   Guncelleyici g;
   g.uc_noktalar_ = s_.ayar.uc_noktalar;
-  g.anahtar_ = anahtar.deger();
+  g.anahtar_ = std::move(anahtar);
   g.mevcut_metin_ = mevcut;
   g.mevcut_ = std::move(*surum);
   g.platform_ = s_.platform ? *s_.platform : platform_kimligi();
@@ -82,21 +81,19 @@ Sonuc<std::optional<Guncelleme>> Guncelleyici::sorgula() const {
 }
 
 Sonuc<void> Guncelleyici::indir_ve_kur(const Guncelleme& guncelleme) const {
-  auto cevap = http_al({guncelleme.adres, "application/octet-stream", AZAMI_YUKLEYICI,
-                        std::chrono::seconds{0}, ca_dosyasi_});
-  if (!cevap) return cevap.hata();
-  if (!basarili(cevap.deger().durum)) {
+  DENE_ATA(cevap, http_al({guncelleme.adres, "application/octet-stream", AZAMI_YUKLEYICI,
+                           std::chrono::seconds{0}, ca_dosyasi_}));
+  if (!basarili(cevap.durum)) {
     return hata(Hata::Tur::Ag,
-                "Download request failed with status: " + std::to_string(cevap.deger().durum));
+                "Download request failed with status: " + std::to_string(cevap.durum));
   }
   // Nothing is written anywhere before the signature holds.
-  auto yorum = imza_dogrula(anahtar_, guncelleme.imza, cevap.deger().govde);
-  if (!yorum) return yorum.hata();
+  DENE_ATA(yorum, imza_dogrula(anahtar_, guncelleme.imza, cevap.govde));
   // A validly signed older installer must not pass for the announced version.
-  if (!imza_surume_uyar(yorum.deger(), guncelleme.surum)) {
+  if (!imza_surume_uyar(yorum, guncelleme.surum)) {
     return hata(Hata::Tur::Gecersiz, IMZA_SURUMU_UYMUYOR_MESAJI);
   }
-  if (auto k = yukleyiciyi_baslat(cevap.deger().govde, platform_, araclar_); !k) return k;
+  DENE(yukleyiciyi_baslat(cevap.govde, platform_, araclar_));
   cikis_(0);
   return {};
 }

@@ -12,8 +12,8 @@
 #include "guncelleme/imza.h"
 #include "guncelleme/platform.h"
 #include "guncelleme/surum.h"
-#include "lib/hata.h"
-#include "lib/urun.h"
+#include "temel/hata.h"
+#include "temel/urun.h"
 
 namespace velmora {
 

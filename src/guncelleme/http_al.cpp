@@ -3,10 +3,9 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 
-#include "lib/curl_tutamak.h"
-#include "lib/urun.h"
+#include "temel/curl_tutamak.h"
+#include "temel/urun.h"
 
 namespace velmora {
 namespace {
@@ -44,8 +43,7 @@ std::string kullanici_ajani() {
 }  // namespace
 
 Sonuc<HttpAlCevabi> http_al(const HttpAlIstegi& istek) {
-  static std::once_flag bir_kez;
-  std::call_once(bir_kez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  curl_hazirla();  // a failure shows as the first handle's failure
 
   KolayTutamak h(curl_easy_init());
   if (!h) return hata(Hata::Tur::Sistem, "could not create an HTTP request");

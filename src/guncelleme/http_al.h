@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/hata.h"
+#include "temel/hata.h"
 
 namespace velmora {
 

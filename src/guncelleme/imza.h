@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lib/hata.h"
+#include "temel/hata.h"
 
 namespace velmora {
 

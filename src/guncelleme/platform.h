@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "guncelleme/besleme.h"
-#include "lib/hata.h"
+#include "temel/hata.h"
 
 namespace velmora {
 

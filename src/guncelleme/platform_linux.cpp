@@ -9,10 +9,10 @@
 #include <string>
 #include <system_error>
 
-#include "lib/dosya_degistir.h"
 #include "guncelleme/platform.h"
 #include "guncelleme/surec.h"
-#include "lib/metin.h"
+#include "temel/dosya_degistir.h"
+#include "temel/metin.h"
 
 namespace velmora {
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/hata.h"
+#include "temel/hata.h"
 
 namespace velmora {
 

@@ -1,6 +1,8 @@
 #include "kabuk/bos_kabuk.h"
 
-#include "lib/klasor.h"
+#include <mutex>
+
+#include "temel/klasor.h"
 
 namespace velmora::kabuk {
 
@@ -10,19 +12,19 @@ Sonuc<void> BosKabuk::hazirla(const Urun&) {
 }
 
 void BosKabuk::sema_kaydet(std::string sema, SemaIsleyici isleyici) {
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   isleyiciler_[std::move(sema)] = std::move(isleyici);
 }
 
 void BosKabuk::baslangic_kaydet(std::function<Sonuc<void>()> kanca) {
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   kanca_ = std::move(kanca);
 }
 
 Sonuc<void> BosKabuk::baslangici_calistir() {
   std::function<Sonuc<void>()> kanca;
   {
-    std::lock_guard<std::mutex> k(mu_);
+    KilitTut k(mu_);
     kanca = kanca_;
   }
   if (!kanca) return {};
@@ -31,19 +33,19 @@ Sonuc<void> BosKabuk::baslangici_calistir() {
 
 int BosKabuk::calistir() {
   if (!baslangici_calistir()) return 1;
-  std::unique_lock<std::mutex> k(mu_);
-  cv_.wait(k, [this] { return bitti_; });
+  KilitTut k(mu_);
+  while (!bitti_) cv_.bekle(mu_);
   return 0;
 }
 
 void BosKabuk::bitir() {
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   bitti_ = true;
-  cv_.notify_all();
+  cv_.hepsini_uyandir();
 }
 
 Sonuc<Pencere> BosKabuk::pencere_olustur(PencereTanimi tanim) {
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   if (pencere_hatasi_) {
     std::string m = std::move(*pencere_hatasi_);
     pencere_hatasi_.reset();
@@ -55,12 +57,12 @@ Sonuc<Pencere> BosKabuk::pencere_olustur(PencereTanimi tanim) {
 }
 
 void BosKabuk::betik_hepsinde(std::string betik) {
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   betikler_.push_back(std::move(betik));
 }
 
 void BosKabuk::disarida_ac(std::string adres) {
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   disarida_.push_back(std::move(adres));
 }
 
@@ -71,7 +73,7 @@ std::future<SemaYaniti> BosKabuk::istek(const std::string& sema, SemaIstegi iste
   auto gelecek = soz->get_future();
   SemaIsleyici isleyici;
   {
-    std::lock_guard<std::mutex> k(mu_);
+    KilitTut k(mu_);
     auto it = isleyiciler_.find(sema);
     if (it != isleyiciler_.end()) isleyici = it->second;
   }
@@ -87,22 +89,22 @@ std::future<SemaYaniti> BosKabuk::istek(const std::string& sema, SemaIstegi iste
 }
 
 void BosKabuk::pencere_hatasi_ver(std::string mesaj) {
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   pencere_hatasi_ = std::move(mesaj);
 }
 
 std::vector<PencereTanimi> BosKabuk::pencereler() {
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   return pencereler_;
 }
 
 std::vector<std::string> BosKabuk::betikler() {
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   return betikler_;
 }
 
 std::vector<std::string> BosKabuk::disarida_acilanlar() {
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   return disarida_;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // A shell without windows or a display: runs the start-up hook, records what
 // the program asks of it, and lets tests send scheme requests.
-#include <condition_variable>
 #include <deque>
 #include <future>
 
@@ -38,7 +37,7 @@ class BosKabuk final : public Kabuk {
   bool hazirlandi() const { return hazirlandi_; }
 
  private:
-  std::mutex mu_;
+  Kilit mu_;
   std::unordered_map<std::string, SemaIsleyici> isleyiciler_ GUARDED_BY(mu_);
   std::function<Sonuc<void>()> kanca_ GUARDED_BY(mu_);
   std::vector<PencereTanimi> pencereler_ GUARDED_BY(mu_);
@@ -46,7 +45,7 @@ class BosKabuk final : public Kabuk {
   std::vector<std::string> disarida_ GUARDED_BY(mu_);
   std::optional<std::string> pencere_hatasi_ GUARDED_BY(mu_);
   bool bitti_ GUARDED_BY(mu_) = false;
-  std::condition_variable cv_;
+  KosulDegiskeni cv_;
   bool hazirlandi_ = false;
 };
 

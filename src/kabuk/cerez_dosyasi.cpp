@@ -5,9 +5,9 @@
 #include <optional>
 #include <system_error>
 
-#include "lib/dosya_degistir.h"
-#include "lib/gunluk.h"
-#include "lib/unicode.h"
+#include "temel/dosya_degistir.h"
+#include "temel/gunluk.h"
+#include "temel/unicode.h"
 
 namespace velmora::kabuk {
 namespace {

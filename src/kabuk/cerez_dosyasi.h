@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kabuk/cerez_kutusu.h"
-#include "lib/hata.h"
+#include "temel/hata.h"
 
 namespace velmora::kabuk {
 

@@ -4,28 +4,12 @@
 #include <array>
 #include <limits>
 
-#include "lib/metin.h"
+#include "temel/metin.h"
+
+#include "temel/metin.h"
 
 namespace velmora::kabuk {
 namespace {
-
-std::string_view bosluk_kirp(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-char kucuk(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool esit_harfsiz(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (kucuk(a[i]) != kucuk(b[i])) return false;
-  }
-  return true;
-}
 
 bool rakam(char c) {
   return c >= '0' && c <= '9';
@@ -107,7 +91,7 @@ std::optional<std::int64_t> cerez_tarihi_coz(std::string_view metin) {
     if (!ay && parca.size() >= 3) {
       bool bulundu = false;
       for (std::size_t k = 0; k < AYLAR.size(); ++k) {
-        if (esit_harfsiz(parca.substr(0, 3), AYLAR[k])) {
+        if (harfsiz_esit(parca.substr(0, 3), AYLAR[k])) {
           ay = static_cast<int>(k) + 1;
           bulundu = true;
           break;
@@ -143,8 +127,8 @@ bool CerezKutusu::ayarla(std::string_view set_cookie, std::string_view istek_yol
   const auto esit = ad_deger.find('=');
   if (esit == std::string_view::npos) return false;
   Cerez c;
-  c.ad = bosluk_kirp(ad_deger.substr(0, esit));
-  c.deger = bosluk_kirp(ad_deger.substr(esit + 1));
+  c.ad = bosluk_sekme_kirp(ad_deger.substr(0, esit));
+  c.deger = bosluk_sekme_kirp(ad_deger.substr(esit + 1));
   if (c.ad.empty() || c.ad.size() + c.deger.size() > EN_BUYUK_CEREZ) return false;
   c.yol = varsayilan_yol(istek_yolu);
 
@@ -155,12 +139,12 @@ bool CerezKutusu::ayarla(std::string_view set_cookie, std::string_view istek_yol
     std::string_view oz = kalan.substr(0, noktali);
     kalan = noktali == std::string_view::npos ? std::string_view{} : kalan.substr(noktali + 1);
     const auto e = oz.find('=');
-    const std::string_view ad = bosluk_kirp(oz.substr(0, e));
+    const std::string_view ad = bosluk_sekme_kirp(oz.substr(0, e));
     const std::string_view deger =
-        e == std::string_view::npos ? std::string_view{} : bosluk_kirp(oz.substr(e + 1));
-    if (esit_harfsiz(ad, "expires")) {
+        e == std::string_view::npos ? std::string_view{} : bosluk_sekme_kirp(oz.substr(e + 1));
+    if (harfsiz_esit(ad, "expires")) {
       if (auto t = cerez_tarihi_coz(deger)) bitis_tarihi = *t;
-    } else if (esit_harfsiz(ad, "max-age")) {
+    } else if (harfsiz_esit(ad, "max-age")) {
       if (deger.empty() || !(rakam(deger[0]) || deger[0] == '-')) continue;
       if (!std::all_of(deger.begin() + 1, deger.end(), rakam)) continue;
       if (deger[0] == '-') {
@@ -171,17 +155,17 @@ bool CerezKutusu::ayarla(std::string_view set_cookie, std::string_view istek_yol
       for (char ch : deger)
         sn = std::min<std::int64_t>(sn * 10 + (ch - '0'), 400LL * 24 * 3600 * 365);
       omur_bitis = sn <= 0 ? std::numeric_limits<std::int64_t>::min() : simdi + sn * 1000;
-    } else if (esit_harfsiz(ad, "domain")) {
+    } else if (harfsiz_esit(ad, "domain")) {
       std::string_view alan = deger;
       if (!alan.empty() && alan[0] == '.') alan.remove_prefix(1);
-      if (!alan.empty() && !esit_harfsiz(alan, "localhost")) return false;
-    } else if (esit_harfsiz(ad, "path")) {
+      if (!alan.empty() && !harfsiz_esit(alan, "localhost")) return false;
+    } else if (harfsiz_esit(ad, "path")) {
       if (!deger.empty() && deger[0] == '/') c.yol = deger;
-    } else if (esit_harfsiz(ad, "secure")) {
+    } else if (harfsiz_esit(ad, "secure")) {
       c.guvenli = true;
-    } else if (esit_harfsiz(ad, "httponly")) {
+    } else if (harfsiz_esit(ad, "httponly")) {
       c.yalniz_http = true;
-    } else if (esit_harfsiz(ad, "samesite")) {
+    } else if (harfsiz_esit(ad, "samesite")) {
       c.ayni_site = deger;
     }
   }

@@ -10,7 +10,7 @@
 #include "kabuk/cerez_dosyasi.h"
 #include "kabuk/dil.h"
 #include "kabuk/gtk_ic_linux.h"
-#include "lib/klasor.h"
+#include "temel/klasor.h"
 
 namespace velmora::kabuk {
 

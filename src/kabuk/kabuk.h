@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <typeindex>
@@ -13,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "lib/hata.h"
-#include "lib/http_tipleri.h"
-#include "lib/kilit.h"
-#include "lib/urun.h"
+#include "temel/hata.h"
+#include "temel/http_tipleri.h"
+#include "temel/kilit.h"
+#include "temel/urun.h"
 
 namespace velmora::kabuk {
 
@@ -97,19 +96,19 @@ class Kabuk {
   // Per-application state registry keyed by type.
   template <class T>
   void durum_kaydet(std::shared_ptr<T> deger) {
-    std::lock_guard<std::mutex> k(durum_mu_);
+    KilitTut k(durum_mu_);
     durumlar_[std::type_index(typeid(T))] = std::move(deger);
   }
   template <class T>
   std::shared_ptr<T> durum() {
-    std::lock_guard<std::mutex> k(durum_mu_);
+    KilitTut k(durum_mu_);
     auto it = durumlar_.find(std::type_index(typeid(T)));
     if (it == durumlar_.end()) return nullptr;
     return std::static_pointer_cast<T>(it->second);
   }
 
  private:
-  std::mutex durum_mu_;
+  Kilit durum_mu_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> durumlar_ GUARDED_BY(durum_mu_);
 };
 

@@ -9,6 +9,7 @@
 
 #include "kabuk/gtk_ic_linux.h"
 #include "kabuk/yonlendirme.h"
+#include "temel/metin.h"
 
 namespace velmora::kabuk {
 namespace {
@@ -59,9 +60,8 @@ std::optional<AdresBilgisi> adres_bilgisi(const std::string& uri) {
   a.yol = g_uri_get_path(u) ? g_uri_get_path(u) : "";
   a.sorgu = g_uri_get_query(u) ? g_uri_get_query(u) : "";
   g_uri_unref(u);
-  for (auto* s : {&a.sema, &a.konak}) {
-    for (char& c : *s) c = static_cast<char>(g_ascii_tolower(c));
-  }
+  a.sema = ascii_kucuk(a.sema);
+  a.konak = ascii_kucuk(a.konak);
   if (a.yol.empty()) a.yol = "/";
   return a;
 }
@@ -78,11 +78,6 @@ std::optional<std::string> sorgu_degeri(const std::string& sorgu, const char* ad
   if (auto* d = static_cast<const char*>(g_hash_table_lookup(t, ad))) r = d;
   g_hash_table_unref(t);
   return r;
-}
-
-std::string kucuk(std::string s) {
-  for (char& c : s) c = static_cast<char>(g_ascii_tolower(c));
-  return s;
 }
 
 const std::string* baslik_bul(const std::vector<Baslik>& b, const char* ad) {
@@ -331,7 +326,7 @@ void sema_istegi_geldi(WebKitURISchemeRequest* istek, gpointer veri) {
       soup_message_headers_foreach(
           h,
           [](const char* ad, const char* deger, gpointer p) {
-            static_cast<std::vector<Baslik>*>(p)->emplace_back(kucuk(ad), deger);
+            static_cast<std::vector<Baslik>*>(p)->emplace_back(ascii_kucuk(ad), deger);
           },
           &s.basliklar);
     }

@@ -1,6 +1,6 @@
 #include "seri/satir.h"
 
-#include "lib/unicode.h"
+#include "temel/unicode.h"
 
 namespace velmora {
 namespace {
@@ -28,7 +28,7 @@ std::optional<std::string> satiri_temizle(std::string_view satir) {
     }
     temiz.push_back(onarilmis[i]);
   }
-  std::string sonuc = bosluklari_kirp(temiz);
+  std::string sonuc = unicode_bosluk_kirp(temiz);
   if (sonuc.empty()) return std::nullopt;
   return sonuc;
 }

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "lib/metin.h"
+#include "temel/metin.h"
 
 namespace velmora {
 namespace {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "lib/hata.h"
+#include "temel/hata.h"
 
 namespace velmora {
 

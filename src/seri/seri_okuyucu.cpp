@@ -4,9 +4,9 @@
 #include <chrono>
 #include <thread>
 
-#include "lib/zaman.h"
 #include "seri/satir.h"
 #include "seri/seri_port.h"
+#include "temel/zaman.h"
 
 namespace velmora {
 namespace {
@@ -26,7 +26,7 @@ std::shared_ptr<SeriOkuyucu> SeriOkuyucu::olustur(Gonderici gonder) {
 void SeriOkuyucu::baslat(const SeriAyar& ayar) {
   std::uint64_t nesil;
   {
-    std::lock_guard<std::mutex> k(mu_);
+    KilitTut k(mu_);
     durum_.bagli = false;
     durum_.hata.reset();
     nesil = nesil_.fetch_add(1) + 1;
@@ -40,12 +40,12 @@ void SeriOkuyucu::baslat(const SeriAyar& ayar) {
 }
 
 SeriDurum SeriOkuyucu::durum() const {
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   return durum_;
 }
 
 void SeriOkuyucu::durum_yaz(std::uint64_t nesil, bool bagli, std::optional<std::string> hata) {
-  std::lock_guard<std::mutex> k(mu_);
+  KilitTut k(mu_);
   if (!guncel(nesil)) return;
   durum_.bagli = bagli;
   durum_.hata = std::move(hata);
@@ -53,7 +53,7 @@ void SeriOkuyucu::durum_yaz(std::uint64_t nesil, bool bagli, std::optional<std::
 
 void SeriOkuyucu::teslim_et(std::uint64_t nesil, std::string tarama) {
   {
-    std::lock_guard<std::mutex> k(mu_);
+    KilitTut k(mu_);
     if (!guncel(nesil)) return;
     durum_.son = tarama;
     durum_.sonZaman = static_cast<std::uint64_t>(simdi_ms());
@@ -72,8 +72,8 @@ void SeriOkuyucu::dongu(std::shared_ptr<SeriOkuyucu> o, std::string port, std::u
                                                   : port + " açılamadı: " + h.mesaj);
     } else {
       o->durum_yaz(nesil, true, std::nullopt);
-      auto kopma = o->oku(*baglanti.deger(), nesil);
-      if (kopma) o->durum_yaz(nesil, false, std::move(*kopma));
+      auto okuma = o->oku(*baglanti.deger(), nesil);
+      if (!okuma) o->durum_yaz(nesil, false, okuma.hata().mesaj);
       baglanti.deger().reset();  // the port is closed before the wait
     }
     const auto son = Saat::now() + BEKLEME;
@@ -81,7 +81,7 @@ void SeriOkuyucu::dongu(std::shared_ptr<SeriOkuyucu> o, std::string port, std::u
   }
 }
 
-std::optional<std::string> SeriOkuyucu::oku(SeriBaglanti& baglanti, std::uint64_t nesil) {
+Sonuc<void> SeriOkuyucu::oku(SeriBaglanti& baglanti, std::uint64_t nesil) {
   SatirCozucu satir;
   std::array<char, OKUMA_TAMPONU> tampon;
   auto son_bayt = Saat::now();
@@ -94,7 +94,7 @@ std::optional<std::string> SeriOkuyucu::oku(SeriBaglanti& baglanti, std::uint64_
         }
         break;
       case SeriOkuma::Tur::Hata:
-        return "Okuyucu bağlantısı koptu: " + r.mesaj;
+        return hata(Hata::Tur::GirisCikis, "Okuyucu bağlantısı koptu: " + r.mesaj);
       case SeriOkuma::Tur::Veri:
         if (r.adet == 0) break;
         son_bayt = Saat::now();
@@ -104,7 +104,7 @@ std::optional<std::string> SeriOkuyucu::oku(SeriBaglanti& baglanti, std::uint64_
         break;
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace velmora

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
-#include "lib/kilit.h"
 #include "seri/seri_ayar.h"
+#include "temel/hata.h"
+#include "temel/kilit.h"
 
 namespace velmora {
 
@@ -46,9 +46,9 @@ class SeriOkuyucu : public std::enable_shared_from_this<SeriOkuyucu> {
 
   static void dongu(std::shared_ptr<SeriOkuyucu> o, std::string port, std::uint32_t hiz,
                     std::uint64_t nesil);
-  // One open port, read until it fails or the generation ends; the message
-  // of the failure.
-  std::optional<std::string> oku(SeriBaglanti& baglanti, std::uint64_t nesil);
+  // One open port, read until it fails (the failure, with the message for
+  // the state) or the generation ends.
+  Sonuc<void> oku(SeriBaglanti& baglanti, std::uint64_t nesil);
   bool guncel(std::uint64_t nesil) const { return nesil_.load() == nesil; }
   // Writes the state only while `nesil` is current.
   void durum_yaz(std::uint64_t nesil, bool bagli, std::optional<std::string> hata) EXCLUDES(mu_);
@@ -58,7 +58,7 @@ class SeriOkuyucu : public std::enable_shared_from_this<SeriOkuyucu> {
   // A thread runs while this still holds its number. Changed only under mu_.
   std::atomic<std::uint64_t> nesil_{0};
   // Never held together with another lock.
-  mutable std::mutex mu_;
+  mutable Kilit mu_;
   SeriDurum durum_ GUARDED_BY(mu_);
 };
 

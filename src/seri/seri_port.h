@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/hata.h"
+#include "temel/hata.h"
 
 namespace velmora {
 

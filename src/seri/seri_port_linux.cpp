@@ -146,7 +146,7 @@ Sonuc<std::unique_ptr<SeriBaglanti>> SeriBaglanti::ac(const std::string& ad, std
   auto b = std::make_unique<LinuxSeriBaglanti>(fd);
   // The node opened must be the device the rule looked at.
   if (!b->ayni_aygit(aygit.deger().numara)) return hata(Hata::Tur::Sistem, "seri port değil");
-  if (auto s = b->ayarla(hiz); !s) return s.hata();
+  DENE(b->ayarla(hiz));
   return std::unique_ptr<SeriBaglanti>(std::move(b));
 }
 

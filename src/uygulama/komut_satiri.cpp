@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "lib/urun.h"
+#include "temel/urun.h"
 
 namespace velmora {
 

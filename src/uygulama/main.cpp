@@ -2,7 +2,7 @@
 #include <cstdlib>
 
 #include "kabuk/kabuk.h"
-#include "lib/kurulum.h"
+#include "uygulama/kurulum.h"
 #include "uygulama/komut_satiri.h"
 
 int main(int argc, char** argv) {

@@ -1,8 +1,8 @@
 #include "vekil/cevrimdisi.h"
 
 #include "depo/onbellek.h"
-#include "lib/metin.h"
-#include "lib/zaman.h"
+#include "temel/metin.h"
+#include "temel/zaman.h"
 #include "vekil/json_yanit.h"
 
 namespace velmora {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/http_tipleri.h"
+#include "temel/http_tipleri.h"
 #include "vekil/uygulama.h"
 #include "vekil/yonlendirici.h"
 

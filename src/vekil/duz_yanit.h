@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lib/http_tipleri.h"
+#include "temel/http_tipleri.h"
 
 namespace velmora {
 

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/base64.h"
-#include "lib/unicode.h"
+#include "temel/base64.h"
+#include "temel/unicode.h"
 
 namespace velmora {
 
@@ -27,7 +27,7 @@ std::optional<FisIstegi> fis_istegini_oku(std::string_view govde) {
   };
 
   FisIstegi istek;
-  istek.yazici = bosluklari_kirp(metin_uyesi("yazici").value_or(""));
+  istek.yazici = unicode_bosluk_kirp(metin_uyesi("yazici").value_or(""));
   const auto veri = metin_uyesi("veri");
   if (istek.yazici.empty() || !veri) return std::nullopt;
   auto cozulmus = base64_coz_kati(*veri, FIS_SINIRI);

@@ -2,9 +2,9 @@
 
 #include <asio/use_awaitable.hpp>
 
-#include "lib/gunluk.h"
-#include "lib/metin.h"
-#include "vekil/baslik_araclari.h"
+#include "temel/baslik_araclari.h"
+#include "temel/gunluk.h"
+#include "temel/metin.h"
 #include "vekil/cevrimdisi.h"
 #include "vekil/duz_yanit.h"
 #include "vekil/istemci.h"

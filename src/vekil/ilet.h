@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/http_tipleri.h"
+#include "temel/http_tipleri.h"
 #include "vekil/konum.h"
 #include "vekil/uygulama.h"
 #include "vekil/yonlendirici.h"

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "lib/metin.h"
-#include "vekil/baslik_araclari.h"
+#include "temel/baslik_araclari.h"
+#include "temel/metin.h"
 
 namespace velmora {
 
@@ -27,13 +27,12 @@ const char* istek_turu_adi(IstekTuru tur) {
   return "?";
 }
 
-IstekTuru siniflandir(const Istek& istek, std::string_view yol_, bool& onbellege_uygun) {
-  onbellege_uygun = false;
-  if (istek.yontem != "GET") return IstekTuru::GetDisi;
+Siniflama siniflandir(const Istek& istek, std::string_view yol_) {
+  if (istek.yontem != "GET") return {IstekTuru::GetDisi, false};
 
   const auto soru = yol_.find('?');
   const std::string_view patika = soru == std::string_view::npos ? yol_ : yol_.substr(0, soru);
-  if (baslar(patika, "/_next/static/")) return IstekTuru::Statik;
+  if (baslar(patika, "/_next/static/")) return {IstekTuru::Statik, false};
 
   auto kucuk = [&](std::string_view ad) -> std::optional<std::string> {
     auto d = ilk_baslik(istek.basliklar, ad);
@@ -41,22 +40,22 @@ IstekTuru siniflandir(const Istek& istek, std::string_view yol_, bool& onbellege
     return ascii_kucuk(*d);
   };
 
-  if (kucuk("rsc") == "1") return IstekTuru::Rsc;
+  if (kucuk("rsc") == "1") return {IstekTuru::Rsc, false};
 
   if (baslar(patika, "/api/")) {
-    onbellege_uygun = !(baslar(patika, "/api/auth/") || baslar(patika, "/api/ping") ||
-                        baslar(patika, "/api/kurulum"));
+    const bool uygun = !(baslar(patika, "/api/auth/") || baslar(patika, "/api/ping") ||
+                         baslar(patika, "/api/kurulum"));
     const auto cc = kucuk("cache-control");
-    if (cc && cc->find("no-cache") != std::string::npos) return IstekTuru::ApiTaze;
+    if (cc && cc->find("no-cache") != std::string::npos) return {IstekTuru::ApiTaze, uygun};
     const auto pragma = kucuk("pragma");
-    if (pragma && pragma->find("no-cache") != std::string::npos) return IstekTuru::ApiTaze;
-    return IstekTuru::Api;
+    if (pragma && pragma->find("no-cache") != std::string::npos) return {IstekTuru::ApiTaze, uygun};
+    return {IstekTuru::Api, uygun};
   }
 
-  if (kucuk("sec-fetch-dest") == "document") return IstekTuru::Sayfa;
+  if (kucuk("sec-fetch-dest") == "document") return {IstekTuru::Sayfa, false};
   const auto kabul = kucuk("accept");
-  if (kabul && kabul->find("text/html") != std::string::npos) return IstekTuru::Sayfa;
-  return IstekTuru::Diger;
+  if (kabul && kabul->find("text/html") != std::string::npos) return {IstekTuru::Sayfa, false};
+  return {IstekTuru::Diger, false};
 }
 
 }  // namespace velmora

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/http_tipleri.h"
+#include "temel/http_tipleri.h"
 
 namespace velmora {
 
@@ -27,8 +27,13 @@ std::string yol(std::string_view uri);
 // has none, and for any other address.
 std::string_view uri_yolu(std::string_view uri);
 
+struct Siniflama {
+  IstekTuru tur = IstekTuru::Diger;
+  bool onbellege_uygun = false;  // Api and ApiTaze only: outside the never-stored prefixes
+};
+
 // The class of a request that no local route took, with `onbellege_uygun`.
 // Pure: no cache lookup.
-IstekTuru siniflandir(const Istek& istek, std::string_view yol, bool& onbellege_uygun);
+Siniflama siniflandir(const Istek& istek, std::string_view yol);
 
 }  // namespace velmora

@@ -2,11 +2,10 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
-#include "lib/metin.h"
+#include "temel/metin.h"
 
 namespace velmora {
 
@@ -15,15 +14,6 @@ namespace {
 // Headers of one answer, all lines together; curl's own per-line limit is
 // far below this.
 constexpr std::size_t BASLIK_SINIRI = 1024 * 1024;
-
-std::string_view kirp(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
 
 bool belirtec_karakteri(unsigned char c) {
   if (c >= '0' && c <= '9') return true;
@@ -106,13 +96,13 @@ struct HttpIstemci::Aktarim {
     if ((satir.front() == ' ' || satir.front() == '\t') && !a->yanit.basliklar.empty()) {
       auto& son = a->yanit.basliklar.back().second;  // an obsolete folded line
       son += ' ';
-      son += kirp(satir);
+      son += bosluk_sekme_kirp(satir);
       return uzunluk;
     }
     const auto iki_nokta = satir.find(':');
     if (iki_nokta == std::string_view::npos) return uzunluk;
-    a->yanit.basliklar.emplace_back(ascii_kucuk(kirp(satir.substr(0, iki_nokta))),
-                                    std::string(kirp(satir.substr(iki_nokta + 1))));
+    a->yanit.basliklar.emplace_back(ascii_kucuk(bosluk_sekme_kirp(satir.substr(0, iki_nokta))),
+                                    std::string(bosluk_sekme_kirp(satir.substr(iki_nokta + 1))));
     return uzunluk;
   }
 
@@ -130,7 +120,7 @@ void HttpIstemci::AktarimSilici::operator()(Aktarim* a) const {
 }
 
 Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(HttpAyarlari ayarlar) {
-  static const CURLcode genel = curl_global_init(CURL_GLOBAL_DEFAULT);
+  const CURLcode genel = curl_hazirla();
   if (genel != CURLE_OK) return hata(Hata::Tur::Ag, curl_easy_strerror(genel));
 
   const curl_version_info_data* surum = curl_version_info(CURLVERSION_NOW);
@@ -168,7 +158,7 @@ Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(HttpAyarlari ayarlar) {
 
 HttpIstemci::~HttpIstemci() {
   {
-    std::lock_guard<std::mutex> k(mu_);
+    KilitTut k(mu_);
     durdu_ = true;
   }
   if (coklu_) curl_multi_wakeup(coklu_.get());
@@ -199,10 +189,9 @@ Sonuc<UrlTutamak> HttpIstemci::adres_kur(std::string_view yol) const {
 
 Sonuc<HttpIstemci::AktarimPtr> HttpIstemci::hazirla(HttpIstegi istek,
                                                     std::function<void(HttpSonucu)> bitince) {
-  auto adres = adres_kur(istek.yol);
-  if (!adres) return adres.hata();
+  DENE_ATA(adres, adres_kur(istek.yol));
   AktarimPtr a(new Aktarim());
-  a->adres = std::move(adres).deger();
+  a->adres = std::move(adres);
   a->kolay.reset(curl_easy_init());
   if (!a->kolay) return hata(Hata::Tur::Sistem, "curl_easy_init başarısız");
   a->istek_govdesi = std::move(istek.govde);
@@ -274,7 +263,7 @@ void HttpIstemci::baslat(HttpIstegi istek, std::function<void(HttpSonucu)> bitin
   }
   AktarimPtr a = std::move(hazir).deger();
   {
-    std::lock_guard<std::mutex> k(mu_);
+    KilitTut k(mu_);
     if (durdu_) {
       a.reset();
       bitince(hata(Hata::Tur::Ag, "istemci kapandı"));
@@ -303,7 +292,7 @@ void HttpIstemci::dongu() {
   for (;;) {
     std::deque<AktarimPtr> yeni;
     {
-      std::lock_guard<std::mutex> k(mu_);
+      KilitTut k(mu_);
       if (durdu_) {
         yeni.swap(bekleyen_);
         for (auto& a : yeni) aktif.emplace(a->kolay.get(), std::move(a));

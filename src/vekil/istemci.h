@@ -13,17 +13,16 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "lib/hata.h"
-#include "lib/http_tipleri.h"
-#include "lib/kilit.h"
-#include "lib/curl_tutamak.h"
+#include "temel/curl_tutamak.h"
+#include "temel/hata.h"
+#include "temel/http_tipleri.h"
+#include "temel/kilit.h"
 
 namespace velmora {
 
@@ -117,7 +116,7 @@ class HttpIstemci {
   std::optional<std::string> http_vekili_;
   CokluTutamak coklu_;  // used by the client's thread only (wakeup excepted)
 
-  std::mutex mu_;
+  Kilit mu_;
   std::deque<AktarimPtr> bekleyen_ GUARDED_BY(mu_);
   bool durdu_ GUARDED_BY(mu_) = false;
 

@@ -1,7 +1,7 @@
 #include "vekil/konum.h"
 
-#include "lib/metin.h"
-#include "vekil/baslik_araclari.h"
+#include "temel/baslik_araclari.h"
+#include "temel/metin.h"
 
 namespace velmora {
 

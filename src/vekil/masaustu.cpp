@@ -3,36 +3,24 @@
 #include <nlohmann/json.hpp>
 
 #include "depo/ayar.h"
-#include "lib/calisma.h"
-#include "lib/gunluk.h"
 #include "seri/portlar.h"
 #include "seri/seri_okuyucu.h"
+#include "temel/calisma.h"
+#include "temel/gunluk.h"
+#include "temel/gunluk.h"
 #include "vekil/json_yanit.h"
 #include "yazici/yazici.h"
 
 namespace velmora {
 namespace {
 
-nlohmann::json secimli(const std::optional<std::string>& s) {
-  return s ? nlohmann::json(*s) : nlohmann::json(nullptr);
-}
-
 // Ports are listed on the blocking pool; any failure there is an empty list.
 // The work is a named object, never built inside the co_await: GCC 12
 // destroys such a temporary twice.
 asio::awaitable<std::vector<SeriPort>> portlar(Uygulama& uyg) {
-  auto is = []() -> std::vector<SeriPort> {
-    try {
-      return portlari_listele();
-    } catch (...) {
-      return {};
-    }
-  };
-  try {
-    co_return co_await uyg.calisma->engelleyerek(std::move(is));
-  } catch (...) {
-    co_return std::vector<SeriPort>{};
-  }
+  auto is = [] { return portlari_listele(); };
+  std::vector<SeriPort> bos;
+  co_return co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(bos));
 }
 
 // The rule looks at the device behind the path (links, sysfs): on the
@@ -68,7 +56,7 @@ asio::awaitable<Yanit> seri_durum_yaniti(Uygulama& uyg) {
              {{"bagli", d.bagli},
               {"hata", secimli(d.hata)},
               {"son", secimli(d.son)},
-              {"sonZaman", d.sonZaman ? nlohmann::json(*d.sonZaman) : nlohmann::json(nullptr)}}},
+              {"sonZaman", secimli(d.sonZaman)}}},
             {"hizlar", HIZLAR},
             {"portlar", std::move(liste)}});
 }
@@ -92,19 +80,10 @@ asio::awaitable<Yanit> seri_ucu(Uygulama& uyg, const Istek& istek) {
 }
 
 asio::awaitable<Yanit> yazicilar_ucu(Uygulama& uyg, const Istek&) {
-  auto is = []() -> std::vector<Yazici> {
-    try {
-      return yazicilari_listele();
-    } catch (...) {
-      return {};
-    }
-  };
-  std::vector<Yazici> liste;
-  try {
-    liste = co_await uyg.calisma->engelleyerek(std::move(is));
-  } catch (...) {
-    liste.clear();
-  }
+  auto is = [] { return yazicilari_listele(); };
+  std::vector<Yazici> bos;
+  const std::vector<Yazici> liste =
+      co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(bos));
   nlohmann::json yazicilar = nlohmann::json::array();
   for (const auto& y : liste) {
     yazicilar.push_back({{"ad", y.ad},
@@ -121,25 +100,12 @@ asio::awaitable<Yanit> yazdir_ucu(Uygulama& uyg, const Istek& istek) {
   auto fis = fis_istegini_oku(istek.govde);
   if (!fis) co_return hata_yaniti(400, "Yazıcı ya da fiş verisi geçersiz.");
 
-  constexpr const char* YARIDA = "Yazdırma yarıda kaldı";
-  auto is = [fis = std::move(*fis)]() -> std::optional<std::string> {
-    try {
-      auto s = yazdir(fis.yazici, fis.veri);
-      if (!s) return s.hata().mesaj;
-      return std::nullopt;
-    } catch (...) {
-      return std::string(YARIDA);
-    }
-  };
-  std::optional<std::string> hata_mesaji;
-  try {
-    hata_mesaji = co_await uyg.calisma->engelleyerek(std::move(is));
-  } catch (...) {
-    hata_mesaji = YARIDA;
-  }
-  if (hata_mesaji) {
-    gunluk_yaz("yazdırılamadı: " + *hata_mesaji);
-    co_return hata_yaniti(502, *hata_mesaji);
+  auto is = [fis = std::move(*fis)] { return yazdir(fis.yazici, fis.veri); };
+  Sonuc<void> yarida = hata(Hata::Tur::Sistem, "Yazdırma yarıda kaldı");
+  const Sonuc<void> s = co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(yarida));
+  if (!s) {
+    gunluk_yaz("yazdırılamadı: " + s.hata().mesaj);
+    co_return hata_yaniti(502, s.hata().mesaj);
   }
   co_return tamam_yaniti();
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/http_tipleri.h"
+#include "temel/http_tipleri.h"
 #include "vekil/fis_istegi.h"
 #include "vekil/uygulama.h"
 

@@ -2,14 +2,14 @@
 
 #include <charconv>
 #include <ctime>
-#include <mutex>
 
 #include "depo/ayar.h"
 #include "depo/muhur.h"
 #include "depo/onbellek.h"
-#include "lib/gunluk.h"
-#include "lib/zaman.h"
-#include "vekil/baslik_araclari.h"
+#include "temel/baslik_araclari.h"
+#include "temel/gunluk.h"
+#include "temel/metin.h"
+#include "temel/zaman.h"
 
 namespace velmora {
 
@@ -27,19 +27,19 @@ std::optional<std::string> cerez_basligi(Uygulama& uyg, const std::vector<Baslik
   };
   if (auto cerez = ilk_baslik(basliklar, "cookie")) {
     for (std::string_view parca : bol(*cerez, ';')) {
-      parca = bosluk_kirp(parca);
+      parca = ascii_bosluk_kirp(parca);
       const auto esit = parca.find('=');
       if (esit == std::string_view::npos) continue;
       // Compared after trimming, as the server reads names: otherwise
       // "is_takibi_session =x" would go up beside the real session.
       // Names are case-sensitive, so other spellings are other cookies.
-      if (bosluk_kirp(parca.substr(0, esit)) == OTURUM_CEREZI) continue;
+      if (ascii_bosluk_kirp(parca.substr(0, esit)) == OTURUM_CEREZI) continue;
       ekle(parca);
     }
   }
   std::optional<std::string> oturum;
   {
-    std::lock_guard<std::mutex> k(uyg.oturum_mu);
+    KilitTut k(uyg.oturum_mu);
     if (uyg.oturum && !uyg.oturum->empty()) oturum = uyg.oturum;
   }
   if (oturum) ekle(std::string(OTURUM_CEREZI) + "=" + *oturum);
@@ -101,22 +101,22 @@ int simdiki_yil() {
 std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view s, int yil) {
   if (!gorunur_ascii(s)) return std::nullopt;
   const auto parcalar = bol(s, ';');
-  const std::string_view ilk = bosluk_kirp(parcalar[0]);
+  const std::string_view ilk = ascii_bosluk_kirp(parcalar[0]);
   const auto esit = ilk.find('=');
   if (esit == std::string_view::npos) return std::nullopt;
-  const std::string_view ad = bosluk_kirp(ilk.substr(0, esit));
+  const std::string_view ad = ascii_bosluk_kirp(ilk.substr(0, esit));
   if (ad.empty()) return std::nullopt;
-  const std::string_view deger = bosluk_kirp(ilk.substr(esit + 1));
+  const std::string_view deger = ascii_bosluk_kirp(ilk.substr(esit + 1));
 
   bool siliniyor = deger.empty();
   for (std::size_t i = 1; i < parcalar.size(); ++i) {
-    const std::string_view parca = bosluk_kirp(parcalar[i]);
+    const std::string_view parca = ascii_bosluk_kirp(parcalar[i]);
     const auto e = parca.find('=');
     const std::string_view p_ad = e == std::string_view::npos ? parca : parca.substr(0, e);
     const std::string_view arguman =
         e == std::string_view::npos ? std::string_view() : parca.substr(e + 1);
     if (harfsiz_esit(p_ad, "max-age")) {
-      if (auto n = tam_sayi_oku(bosluk_kirp(arguman)); n && *n <= 0) siliniyor = true;
+      if (auto n = tam_sayi_oku(ascii_bosluk_kirp(arguman)); n && *n <= 0) siliniyor = true;
     } else if (harfsiz_esit(p_ad, "expires")) {
       if (auto y = expires_yili(arguman); y && *y < yil) siliniyor = true;
     }
@@ -125,8 +125,8 @@ std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view s, int 
   if (ad != OTURUM_CEREZI) {
     std::string yeni;
     for (std::size_t i = 0; i < parcalar.size(); ++i) {
-      const std::string_view parca = bosluk_kirp(parcalar[i]);
-      const std::string_view p_ad = bosluk_kirp(ad_kismi(parca));
+      const std::string_view parca = ascii_bosluk_kirp(parcalar[i]);
+      const std::string_view p_ad = ascii_bosluk_kirp(ad_kismi(parca));
       // The first piece is the cookie itself, whatever its name.
       if (i > 0 && (harfsiz_esit(p_ad, "domain") || harfsiz_esit(p_ad, "secure"))) continue;
       if (!yeni.empty()) yeni += "; ";
@@ -137,7 +137,7 @@ std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view s, int 
 
   {
     // Session lock first, the database lock (inside ayar_*) second.
-    std::lock_guard<std::mutex> k(uyg.oturum_mu);
+    KilitTut k(uyg.oturum_mu);
     const bool bos = !uyg.oturum || uyg.oturum->empty();
     if (siliniyor && bos) return std::nullopt;
     if (!siliniyor && uyg.oturum && *uyg.oturum == deger) return std::nullopt;

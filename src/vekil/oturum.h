@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "depo/veritabani.h"
-#include "lib/http_tipleri.h"
+#include "temel/http_tipleri.h"
 #include "vekil/uygulama.h"
 
 namespace velmora {

@@ -4,9 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "guncelleme/guncelleme_ucu.h"
-#include "lib/calisma.h"
-#include "lib/metin.h"
+#include "temel/calisma.h"
 #include "vekil/duz_yanit.h"
 #include "vekil/yonlendirici.h"
 
@@ -47,12 +45,9 @@ asio::awaitable<void> istek_gorevi(std::shared_ptr<Uygulama> uyg, Istek istek, T
   std::optional<Yanit> sonuc;
   try {
     // Only velmora://localhost is answered: any other address could name
-    // another host once forwarded. Paths under "/__masaustu/guncelleme" are
-    // answered by the update endpoints and never reach the router.
+    // another host once forwarded.
     if (!sema_adresi_gecerli(istek.uri)) {
       sonuc = duz_yanit(400, "geçersiz adres");
-    } else if (guncelleme_yolu_mu(uri_yolu(istek.uri))) {
-      sonuc = co_await guncelleme_ucu(uyg, istek);
     } else {
       sonuc = co_await yonlendir(*uyg, istek);
     }
@@ -65,10 +60,6 @@ asio::awaitable<void> istek_gorevi(std::shared_ptr<Uygulama> uyg, Istek istek, T
 }
 
 }  // namespace
-
-bool guncelleme_yolu_mu(std::string_view yol) {
-  return yol.size() >= 22 && baslar(yol, "/__masaustu/guncelleme");
-}
 
 void istegi_baslat(std::shared_ptr<Uygulama> uyg, Istek istek, kabuk::Yanitlayici yanitlayici) {
   TekYanit yanit(std::move(yanitlayici));

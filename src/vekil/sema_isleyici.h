@@ -3,7 +3,6 @@
 // runtime; the task answers exactly once, whatever fails.
 #include <asio/awaitable.hpp>
 #include <memory>
-#include <string_view>
 
 #include "kabuk/kabuk.h"
 #include "vekil/uygulama.h"
@@ -15,11 +14,7 @@ namespace velmora {
 kabuk::SemaIsleyici sema_isleyicisi(kabuk::Kabuk& kabuk);
 
 // Starts the task for one request: the address check (400 for anything but
-// velmora://localhost), the update-endpoint check, then the router, then the
-// responder, called exactly once.
+// velmora://localhost), the router, then the responder, called exactly once.
 void istegi_baslat(std::shared_ptr<Uygulama> uyg, Istek istek, kabuk::Yanitlayici yanitlayici);
-
-// Whether a URI path (no query) belongs to the update endpoints.
-bool guncelleme_yolu_mu(std::string_view yol);
 
 }  // namespace velmora

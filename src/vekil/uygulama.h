@@ -4,12 +4,11 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "depo/veritabani.h"
-#include "lib/kilit.h"
+#include "temel/kilit.h"
 
 namespace velmora {
 
@@ -38,8 +37,8 @@ struct Uygulama {
   // The one connection; Veritabani holds its own lock (`veritabani`).
   std::unique_ptr<Veritabani> veritabani;
 
-  // Lock order: oturum_mu before the database lock, never the reverse.
-  std::mutex oturum_mu;
+  // Taken before the database lock when both are needed, never after it.
+  Kilit oturum_mu ACQUIRED_BEFORE(veritabani->kilit());
   std::optional<std::string> oturum GUARDED_BY(oturum_mu);
 
   std::atomic<std::uint64_t> oturum_nesli{0};  // +1 on every session change

@@ -3,7 +3,8 @@
 #include <functional>
 
 #include "depo/onbellek.h"
-#include "lib/metin.h"
+#include "temel/metin.h"
+#include "vekil/guncelleme_ucu.h"
 #include "vekil/ilet.h"
 #include "vekil/masaustu.h"
 
@@ -19,8 +20,8 @@ Yanit sw_js_yaniti() {
 // ---------------------------------------------------------------------------
 // The fixed local routes, compared against `yol` (query included) in this
 // order; the first match answers. A row whose method does not fit lets the
-// request go on to classification and forwarding. The desktop endpoints
-// answer here; the update endpoints are taken before the router.
+// request go on to classification and forwarding. A prefix holds no "?", so
+// it matches `yol` exactly when it matches the path without the query.
 // ---------------------------------------------------------------------------
 struct YerelRota {
   enum class Eslesme { Tam, OnEk } eslesme;
@@ -31,6 +32,7 @@ struct YerelRota {
 
 const std::vector<YerelRota>& yerel_rotalar() {
   static const std::vector<YerelRota> tablo = {
+      {YerelRota::Eslesme::OnEk, "/__masaustu/guncelleme", nullptr, guncelleme_ucu},
       {YerelRota::Eslesme::OnEk, "/__masaustu/durum", nullptr, durum_ucu},
       {YerelRota::Eslesme::Tam, "/__masaustu/yazdir", "POST", yazdir_ucu},
       {YerelRota::Eslesme::Tam, "/__masaustu/yazicilar", nullptr, yazicilar_ucu},
@@ -41,17 +43,29 @@ const std::vector<YerelRota>& yerel_rotalar() {
   return tablo;
 }
 
-}  // namespace
-
-asio::awaitable<std::optional<Yanit>> yerel_rota(Uygulama& uyg, const Istek& istek,
-                                                 std::string_view yol_) {
+const YerelRota* yerel_rota_bul(std::string_view yontem, std::string_view yol_) {
   for (const auto& r : yerel_rotalar()) {
     const bool uyar = r.eslesme == YerelRota::Eslesme::Tam ? yol_ == r.yol : baslar(yol_, r.yol);
     if (!uyar) continue;
-    if (r.yontem && istek.yontem != r.yontem) continue;
-    co_return co_await r.yanit(uyg, istek);
+    if (r.yontem && yontem != r.yontem) continue;
+    return &r;
   }
-  co_return std::nullopt;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string_view> yerel_rota_kalibi(std::string_view yontem, std::string_view yol_) {
+  const YerelRota* r = yerel_rota_bul(yontem, yol_);
+  if (!r) return std::nullopt;
+  return r->yol;
+}
+
+asio::awaitable<std::optional<Yanit>> yerel_rota(Uygulama& uyg, const Istek& istek,
+                                                 std::string_view yol_) {
+  const YerelRota* r = yerel_rota_bul(istek.yontem, yol_);
+  if (!r) co_return std::nullopt;
+  co_return co_await r->yanit(uyg, istek);
 }
 
 asio::awaitable<Yanit> yonlendir(Uygulama& uyg, const Istek& istek) {
@@ -60,7 +74,9 @@ asio::awaitable<Yanit> yonlendir(Uygulama& uyg, const Istek& istek) {
 
   if (auto yerel = co_await yerel_rota(uyg, istek, y.yol)) co_return std::move(*yerel);
 
-  y.tur = siniflandir(istek, y.yol, y.onbellege_uygun);
+  const Siniflama s = siniflandir(istek, y.yol);
+  y.tur = s.tur;
+  y.onbellege_uygun = s.onbellege_uygun;
   if (y.tur == IstekTuru::Statik) {
     // Stored build assets never change under their name: no network.
     if (auto kayit = onbellekten_oku(*uyg.veritabani, y.yol))

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/http_tipleri.h"
+#include "temel/http_tipleri.h"
 #include "vekil/istek_yolu.h"
 #include "vekil/uygulama.h"
 
@@ -22,8 +22,12 @@ struct Yonlendirme {
   std::uint64_t baslangic_nesli = 0;
 };
 
-// The fixed local routes: the desktop endpoints and "/sw.js". Nothing means
-// the request is no local route.
+// The row of the fixed local routes that takes a request, as its path or
+// prefix; nothing when none does. Pure: the table's order and method rules.
+std::optional<std::string_view> yerel_rota_kalibi(std::string_view yontem, std::string_view yol);
+
+// The fixed local routes: the update endpoints, the other desktop endpoints
+// and "/sw.js". Nothing means the request is no local route.
 asio::awaitable<std::optional<Yanit>> yerel_rota(Uygulama& uyg, const Istek& istek,
                                                  std::string_view yol);
 

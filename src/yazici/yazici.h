@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/hata.h"
+#include "temel/hata.h"
 
 namespace velmora {
 

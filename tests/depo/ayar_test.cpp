@@ -4,17 +4,14 @@
 
 #include <thread>
 
-#include "lib/gunluk.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/veritabani_testi.h"
+#include "temel/gunluk.h"
 
 namespace velmora {
 namespace {
 
-class AyarTest : public test::VeritabaniTesti {
- protected:
-  std::string gunluk() { return gunluk_metni(); }
-};
+class AyarTest : public test::VeritabaniTesti {};
 
 TEST_F(AyarTest, OkuYazSil) {
   EXPECT_EQ(ayar_oku(*vt_, "seri"), std::nullopt);
@@ -48,7 +45,7 @@ TEST_F(AyarTest, SaltOkunurVeritabanindaYazmaBirSatirGunlukler) {
   ASSERT_TRUE(v) << v.hata().mesaj;
   ayar_yaz(*v.deger(), "seri", "yeni");
   EXPECT_EQ(ayar_oku(*v.deger(), "seri"), "eski");
-  const std::string g = gunluk();
+  const std::string g = gunluk_metni();
   EXPECT_EQ(std::count(g.begin(), g.end(), '\n'), 1);
   EXPECT_NE(g.find(" ayar yazılamadı (seri): "), std::string::npos) << g;
   EXPECT_NE(g.find("readonly"), std::string::npos) << g;

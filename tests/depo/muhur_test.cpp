@@ -6,9 +6,9 @@
 
 #include <thread>
 
-#include "lib/base64.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/muhur_ortami.h"
+#include "temel/base64.h"
 
 namespace velmora {
 namespace {

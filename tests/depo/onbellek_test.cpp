@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "depo/muhur.h"
-#include "lib/gunluk.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/muhur_ortami.h"
 #include "ortak/veritabani_testi.h"
+#include "temel/gunluk.h"
 
 namespace velmora {
 namespace {
@@ -36,21 +36,6 @@ OnbellekKaydi kayit(std::string govde, std::int64_t zaman, std::uint16_t durum =
 
 class OnbellekTest : public test::VeritabaniTesti {
  protected:
-  // Log lines without their time stamps.
-  std::vector<std::string> gunluk() {
-    std::vector<std::string> satirlar;
-    std::string g = gunluk_metni();
-    std::size_t bas = 0;
-    while (bas < g.size()) {
-      std::size_t son = g.find('\n', bas);
-      if (son == std::string::npos) son = g.size();
-      const std::string satir = g.substr(bas, son - bas);
-      satirlar.push_back(satir.substr(satir.find(' ') + 1));
-      bas = son + 1;
-    }
-    return satirlar;
-  }
-
   void calistir(const std::string& sql) {
     vt_->kilitle([&](sqlite3* db) {
       char* hata = nullptr;

@@ -13,17 +13,17 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <thread>
 
 #include "guncelleme/guncelleme.h"
-#include "guncelleme/guncelleme_ucu.h"
 #include "guncelleme/guncelleyici.h"
 #include "guncelleme/imzaci.h"
-#include "lib/calisma.h"
-#include "lib/gunluk.h"
 #include "ortak/gecici_klasor.h"
+#include "ortak/gunluk_okuyucu.h"
 #include "ortak/yerel_http.h"
+#include "temel/calisma.h"
+#include "temel/gunluk.h"
+#include "vekil/guncelleme_ucu.h"
 
 namespace velmora::test {
 
@@ -119,7 +119,7 @@ class GuncellemeDuzenegi : public ::testing::Test {
 
   // An update endpoint request as the scheme task makes it.
   std::optional<Yanit> uc(const std::string& yontem, const std::string& yol) {
-    return calistir(guncelleme_ucu(uyg_, Istek{yontem, "velmora://localhost" + yol, {}, {}}));
+    return calistir(guncelleme_ucu(*uyg_, Istek{yontem, "velmora://localhost" + yol, {}, {}}));
   }
 
   nlohmann::json durum_json(const std::string& yontem = "GET",
@@ -149,12 +149,7 @@ class GuncellemeDuzenegi : public ::testing::Test {
   }
 
   // Log messages without their time.
-  std::vector<std::string> gunluk() {
-    std::vector<std::string> r;
-    std::istringstream s(dosya_oku(klasor_.yol() / "velmora.log"));
-    for (std::string satir; std::getline(s, satir);) r.push_back(satir.substr(satir.find(' ') + 1));
-    return r;
-  }
+  std::vector<std::string> gunluk() { return gunluk_satirlari(klasor_.yol() / "velmora.log"); }
 
   std::vector<int> cikislar() {
     std::lock_guard<std::mutex> k(mu_);

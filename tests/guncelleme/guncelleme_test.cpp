@@ -13,6 +13,10 @@ using nlohmann::json;
 using test::GidenCevap;
 
 const std::string YENI = "#!/bin/sh\necho yeni\n";
+// The status's "hata" after a failed installation, as the pages show it.
+const std::string KURULAMADI =
+    "Güncelleme kurulamadı; internet bağlantısını kontrol edip yeniden deneyin.";
+const std::string IMZA_SURUMU_UYMUYOR = "Güncelleme imzası bu sürüm için değil";
 
 class GuncellemeTest : public test::GuncellemeDuzenegi {
  protected:
@@ -179,7 +183,7 @@ TEST_F(GuncellemeTest, Indirme404HataVerirBekleyenKalir) {
   ASSERT_TRUE(kurulum_bitsin());
   json j = durum_json();
   EXPECT_EQ(j["kuruluyor"], false);
-  EXPECT_EQ(j["hata"], KURULAMADI_MESAJI);
+  EXPECT_EQ(j["hata"], KURULAMADI);
   EXPECT_EQ(j["yeni"], "0.6.0");
   EXPECT_TRUE(cikislar().empty());
   EXPECT_EQ(gunluk(), (std::vector<std::string>{
@@ -206,9 +210,9 @@ TEST_F(GuncellemeTest, BulunanGuncellemeEskiHatayiSiler) {
   durum_json("POST", "/__masaustu/guncelleme/denetle");
   ASSERT_EQ(uc("POST", "/__masaustu/guncelleme/kur")->durum, 202);
   ASSERT_TRUE(kurulum_bitsin());
-  ASSERT_EQ(durum_json()["hata"], KURULAMADI_MESAJI);
+  ASSERT_EQ(durum_json()["hata"], KURULAMADI);
   besleme_ayarla(GidenCevap{204, {}, {}});
-  EXPECT_EQ(durum_json("POST", "/__masaustu/guncelleme/denetle")["hata"], KURULAMADI_MESAJI);
+  EXPECT_EQ(durum_json("POST", "/__masaustu/guncelleme/denetle")["hata"], KURULAMADI);
   sun("0.6.1", YENI);
   EXPECT_EQ(durum_json("POST", "/__masaustu/guncelleme/denetle")["hata"], nullptr);
 }
@@ -258,7 +262,7 @@ TEST_F(GuncellemeTest, BozulmusGuncellemeKurulmazBaslatilmaz) {
     ASSERT_EQ(durum_json("POST", "/__masaustu/guncelleme/denetle")["yeni"], "0.6.0") << d.ad;
     ASSERT_EQ(uc("POST", "/__masaustu/guncelleme/kur")->durum, 202) << d.ad;
     ASSERT_TRUE(kurulum_bitsin()) << d.ad;
-    EXPECT_EQ(durum_json()["hata"], KURULAMADI_MESAJI) << d.ad;
+    EXPECT_EQ(durum_json()["hata"], KURULAMADI) << d.ad;
     EXPECT_EQ(gunluk().back().rfind("güncelleme kurulamadı: the signature does not verify: ", 0),
               0u)
         << d.ad << ": " << gunluk().back();
@@ -313,10 +317,10 @@ TEST_F(GuncellemeTest, ImzadakiSurumDuyurulanaUymazsaKurulmaz) {
       ASSERT_TRUE(bekle_ki([&] { return std::filesystem::exists(isaret_); }));
     } else {
       const json j = durum_json();
-      EXPECT_EQ(j["hata"], IMZA_SURUMU_UYMUYOR_MESAJI);
+      EXPECT_EQ(j["hata"], IMZA_SURUMU_UYMUYOR);
       EXPECT_EQ(j["kuruluyor"], false);
       EXPECT_EQ(gunluk().back(),
-                std::string("güncelleme kurulamadı: ") + IMZA_SURUMU_UYMUYOR_MESAJI);
+                "güncelleme kurulamadı: " + IMZA_SURUMU_UYMUYOR);
       EXPECT_TRUE(cikislar().empty());
       EXPECT_EQ(test::dosya_oku(appimage_), "#!/bin/sh\necho eski\n");
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(appimage_.parent_path()), {}), 1);
@@ -387,8 +391,12 @@ TEST_F(GuncellemeTest, AppImageUctanUca) {
   ASSERT_TRUE(bekle_ki(
       [&] { return std::filesystem::exists(isaret_) && !test::dosya_oku(isaret_).empty(); }));
   EXPECT_EQ(test::dosya_oku(isaret_), appimage_.string() + "\n");
-  // The exit seam returned, so the task asked for a restart as its last resort.
-  EXPECT_EQ(yeniden_, 1);
+  // The exit seam returned, so the task asked for a restart as its last resort
+  // (after the exit seam: the wait above may end before it).
+  EXPECT_TRUE(bekle_ki([&] {
+    std::lock_guard<std::mutex> k(mu_);
+    return yeniden_ == 1;
+  }));
   const json j = durum_json();
   EXPECT_EQ(j["kuruluyor"], true);
   EXPECT_EQ(j["hata"], nullptr);
@@ -399,7 +407,7 @@ TEST_F(GuncellemeTest, KurulumTuruBilinmiyorsaKurulmaz) {
   durum_json("POST", "/__masaustu/guncelleme/denetle");
   ASSERT_EQ(uc("POST", "/__masaustu/guncelleme/kur")->durum, 202);
   ASSERT_TRUE(kurulum_bitsin());
-  EXPECT_EQ(durum_json()["hata"], KURULAMADI_MESAJI);
+  EXPECT_EQ(durum_json()["hata"], KURULAMADI);
   EXPECT_TRUE(cikislar().empty());
   EXPECT_EQ(gunluk().back(),
             "güncelleme kurulamadı: this copy was not installed from an AppImage or a .deb and "
@@ -414,30 +422,30 @@ TEST_F(GuncellemeTest, UcNoktasiEslesmeleri) {
   const struct {
     const char* yontem;
     const char* yol;
+    int durum;
     bool denetler;
-  } durum_verenler[] = {
-      {"GET", "/__masaustu/guncelleme", false},
-      {"POST", "/__masaustu/guncelleme?x=1", false},
-      {"GET", "/__masaustu/guncelleme/denetle", false},
-      {"POST", "/__masaustu/guncelleme/denetle", true},
-      {"POST", "/__masaustu/guncelleme/denetle?x=1", true},
-      {"POST", "/__masaustu/guncelleme/denetle/simdi", true},
-      {"POST", "/__masaustu/guncelleme/denetlex", true},
-      {"GET", "/__masaustu/guncelleme/kur", false},
-      {"PUT", "/__masaustu/guncelleme/kur", false},
-      {"POST", "/__masaustu/guncelleme/kur/", false},
-      {"DELETE", "/__masaustu/guncellemeler", false},
-      {"POST", "/__masaustu/guncelleme/kur?x=1", false},  // the query is not part of the path
+  } durumlar[] = {
+      {"GET", "/__masaustu/guncelleme", 200, false},
+      {"POST", "/__masaustu/guncelleme?x=1", 200, false},
+      {"GET", "/__masaustu/guncelleme/denetle", 200, false},
+      {"POST", "/__masaustu/guncelleme/denetle", 200, true},
+      {"POST", "/__masaustu/guncelleme/denetle?x=1", 200, true},
+      {"POST", "/__masaustu/guncelleme/denetle/simdi", 200, true},
+      {"POST", "/__masaustu/guncelleme/denetlex", 200, true},
+      {"GET", "/__masaustu/guncelleme/kur", 200, false},
+      {"PUT", "/__masaustu/guncelleme/kur", 200, false},
+      {"POST", "/__masaustu/guncelleme/kur/", 200, false},
+      {"DELETE", "/__masaustu/guncellemeler", 200, false},
+      // The query is not part of the path: this one installs (last, as it
+      // leaves the installation running).
+      {"POST", "/__masaustu/guncelleme/kur?x=1", 202, false},
   };
   int denetim = 0;
-  for (const auto& d : durum_verenler) {
+  for (const auto& d : durumlar) {
     auto y = uc(d.yontem, d.yol);
     ASSERT_TRUE(y) << d.yol;
-    if (std::string(d.yol) == "/__masaustu/guncelleme/kur?x=1") {
-      EXPECT_EQ(y->durum, 202) << d.yol;
-      continue;
-    }
-    EXPECT_EQ(y->durum, 200) << d.yontem << " " << d.yol;
+    EXPECT_EQ(y->durum, d.durum) << d.yontem << " " << d.yol;
+    if (d.durum != 200) continue;
     EXPECT_EQ(json::parse(y->govde)["kuruluyor"], false) << d.yol;
     if (d.denetler) ++denetim;
     EXPECT_EQ(sunucu_.sayi(test::BESLEME_YOLU), denetim) << d.yontem << " " << d.yol;

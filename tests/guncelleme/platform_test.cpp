@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "guncelleme/http_al.h"
-#include "lib/dosya_degistir.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/yerel_http.h"
+#include "temel/dosya_degistir.h"
 
 namespace velmora {
 namespace {

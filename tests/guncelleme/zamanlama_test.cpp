@@ -56,7 +56,7 @@ TEST_F(ZamanlamaTest, IlkDenetimOtuzSaniyeSonraSonrakilerBitistenAltiSaatSonra) 
   };
   besleme_ayarla(test::GidenCevap{204, {}, {}});
 
-  calisma_->baslat(periyodik_denetim(uyg_, saat));
+  calisma_->baslat(periyodik_denetim(guncelleme_kaynagi(uyg_), saat));
   ASSERT_TRUE(bekle_ki([&] { return saat->beklemeler().size() == 4; }));
   EXPECT_EQ(saat->beklemeler(), (std::vector<std::int64_t>{30, 21600, 21600, 21600}));
   std::lock_guard<std::mutex> k(mu);

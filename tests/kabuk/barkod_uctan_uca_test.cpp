@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/pencere.h"
 #include "ortak/kabuk_ortami.h"
 #include "ortak/socat_cifti.h"
 #include "seri/barkod_betigi.h"
 #include "seri/seri_okuyucu.h"
+#include "uygulama/pencere.h"
 
 namespace velmora {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <limits>
 
-#include "lib/gunluk.h"
 #include "ortak/gecici_klasor.h"
+#include "temel/gunluk.h"
 
 namespace velmora::kabuk {
 namespace {
@@ -30,8 +30,11 @@ TEST(CerezDosyasi, BozukDosyaTablosu) {
   const std::string uzun(CerezKutusu::EN_BUYUK_CEREZ, 'x');
   std::string cok;
   for (std::size_t i = 0; i <= CerezKutusu::EN_COK_CEREZ; ++i) {
-    cok += (i ? "," : "") + std::string(R"({"ad":"n)") + std::to_string(i) +
-           R"(","deger":"1","yol":"/","bitis":1900000000000})";
+    // Appended piece by piece: GCC 12 -O3 warns falsely (-Wrestrict) on a + chain.
+    if (i) cok += ",";
+    cok += R"({"ad":"n)";
+    cok += std::to_string(i);
+    cok += R"(","deger":"1","yol":"/","bitis":1900000000000})";
   }
   const std::vector<std::string> bozuklar = {
       "",

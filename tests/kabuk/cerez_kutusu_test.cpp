@@ -1,6 +1,6 @@
 // The shell's cookie store, without a display.
-#include "kabuk/cerez_kutusu.h"
 #include "kabuk/cerez_dosyasi.h"
+#include "kabuk/cerez_kutusu.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,10 @@ TEST(CerezKutusu, GecersizlerAlinmaz) {
   EXPECT_NO_THROW(cerez_dosyasi_metni(k.kalicilar(SIMDI)));
   EXPECT_EQ(k.baslik("/", SIMDI, true), "b=1");
   for (std::size_t i = 0; i < CerezKutusu::EN_COK_CEREZ + 5; ++i) {
-    k.ayarla("n" + std::to_string(i) + "=1", "/", SIMDI, true);
+    std::string c = "n";  // appended: GCC 12 -O3 warns falsely (-Wrestrict) on "n" + ...
+    c += std::to_string(i);
+    c += "=1";
+    k.ayarla(c, "/", SIMDI, true);
   }
   EXPECT_EQ(k.boyut(), CerezKutusu::EN_COK_CEREZ);
   EXPECT_EQ(k.baslik("/", SIMDI, true).find("b=1"), std::string::npos);  // oldest went first

@@ -8,12 +8,17 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "lib/pencere.h"
 #include "ortak/kabuk_ortami.h"
 #include "ortak/x_pencereleri.h"  // last: Xlib macros
+#include "uygulama/pencere.h"
 
 namespace velmora {
 namespace {
+
+// The user agent of version 0.5.0, as the web application sees it.
+const std::string TARAYICI_KIMLIGI =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/130.0.0.0 Safari/537.36 Edg/130.0.0.0 VelmoraMasaustu/0.5.0";
 
 using test::KabukOrtami;
 
@@ -76,7 +81,7 @@ TEST_F(PencereUctanUca, AnaPencereKimligiVeMarketBaglantisi) {
   auto ana = o.sonuc("ana");
   ASSERT_TRUE(ana);
   auto j = nlohmann::json::parse(*ana);
-  EXPECT_EQ(j["ua"], tarayici_kimligi("0.5.0"));
+  EXPECT_EQ(j["ua"], TARAYICI_KIMLIGI);
   EXPECT_EQ(j["w"], 1280);
   EXPECT_EQ(j["h"], 820);
   EXPECT_EQ(o.sonuc("market"), "velmora://localhost/market");
@@ -172,7 +177,7 @@ TEST_F(PencereUctanUca, WindowOpenIkincilPencereler) {
     auto j = nlohmann::json::parse(*r);
     EXPECT_EQ(j["w"], boyut.first) << ad;
     EXPECT_EQ(j["h"], boyut.second) << ad;
-    EXPECT_EQ(j["ua"], tarayici_kimligi("0.5.0")) << ad;
+    EXPECT_EQ(j["ua"], TARAYICI_KIMLIGI) << ad;
     EXPECT_EQ(j["acan"], true) << ad;
     EXPECT_EQ(j["href"], "velmora://localhost/acilir?n=" + ad.substr(1)) << ad;
   }

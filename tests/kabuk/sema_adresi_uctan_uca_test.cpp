@@ -5,10 +5,10 @@
 
 #include <mutex>
 
-#include "lib/pencere.h"
 #include "ortak/kabuk_ortami.h"
 #include "ortak/vekil_ortami.h"
 #include "ortak/yerel_http.h"
+#include "uygulama/pencere.h"
 
 namespace velmora {
 namespace {
@@ -21,7 +21,7 @@ TEST(SemaAdresiUctanUca, BaskaKonagaGidenAdresSayfadanCikamaz) {
   test::YerelHttp baska(cevap);
   test::VekilOrtami vekil(sunucu.adres());
   {
-    std::lock_guard<std::mutex> k(vekil.uyg().oturum_mu);
+    KilitTut k(vekil.uyg().oturum_mu);
     vekil.uyg().oturum = "gizli";
   }
   std::mutex mu;

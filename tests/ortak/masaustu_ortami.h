@@ -5,13 +5,13 @@
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
 #include <optional>
-#include <sstream>
 
 #include "depo/veritabani.h"
-#include "lib/calisma.h"
-#include "lib/gunluk.h"
 #include "ortak/gecici_klasor.h"
+#include "ortak/gunluk_okuyucu.h"
 #include "seri/seri_okuyucu.h"
+#include "temel/calisma.h"
+#include "temel/gunluk.h"
 #include "vekil/uygulama.h"
 #include "vekil/yonlendirici.h"
 
@@ -48,12 +48,7 @@ class MasaustuOrtami {
         .get();
   }
 
-  std::vector<std::string> gunluk() {
-    std::vector<std::string> satirlar;
-    std::istringstream g(dosya_oku(klasor_.yol() / "velmora.log"));
-    for (std::string s; std::getline(g, s);) satirlar.push_back(s.substr(s.find(' ') + 1));
-    return satirlar;
-  }
+  std::vector<std::string> gunluk() { return gunluk_satirlari(klasor_.yol() / "velmora.log"); }
 
  private:
   // Parameters, not lambda captures: the coroutine frame owns them.

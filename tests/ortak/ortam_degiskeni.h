@@ -1,6 +1,7 @@
 #pragma once
-// Sets an environment variable for the life of the object and restores it
-// afterwards. Set it before any thread starts that may read the environment.
+// Sets (or, given nothing, removes) an environment variable for the life of
+// the object and restores it afterwards. Set it before any thread starts that
+// may read the environment.
 #include <stdlib.h>
 
 #include <optional>
@@ -10,9 +11,9 @@ namespace velmora::test {
 
 class OrtamDegiskeni {
  public:
-  OrtamDegiskeni(std::string ad, const std::string& deger) : ad_(std::move(ad)) {
+  OrtamDegiskeni(std::string ad, const std::optional<std::string>& deger) : ad_(std::move(ad)) {
     if (const char* eski = ::getenv(ad_.c_str())) eski_ = eski;
-    ::setenv(ad_.c_str(), deger.c_str(), 1);
+    degistir(deger);
   }
   ~OrtamDegiskeni() {
     if (eski_) {
@@ -24,7 +25,13 @@ class OrtamDegiskeni {
   OrtamDegiskeni(const OrtamDegiskeni&) = delete;
   OrtamDegiskeni& operator=(const OrtamDegiskeni&) = delete;
 
-  void degistir(const std::string& deger) { ::setenv(ad_.c_str(), deger.c_str(), 1); }
+  void degistir(const std::optional<std::string>& deger) {
+    if (deger) {
+      ::setenv(ad_.c_str(), deger->c_str(), 1);
+    } else {
+      ::unsetenv(ad_.c_str());
+    }
+  }
 
  private:
   std::string ad_;

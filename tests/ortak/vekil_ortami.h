@@ -3,17 +3,17 @@
 // a private sealing key, the HTTP client pointed at `sunucu`, the async
 // runtime, and the headless shell with the scheme handler registered.
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "depo/onbellek.h"
 #include "depo/veritabani.h"
 #include "kabuk/bos_kabuk.h"
-#include "lib/calisma.h"
-#include "lib/gunluk.h"
 #include "ortak/gecici_klasor.h"
+#include "ortak/gunluk_okuyucu.h"
 #include "ortak/muhur_ortami.h"
+#include "temel/calisma.h"
+#include "temel/gunluk.h"
 #include "vekil/istemci.h"
 #include "vekil/sema_isleyici.h"
 #include "vekil/uygulama.h"
@@ -65,15 +65,10 @@ class VekilOrtami {
                {{"accept", "text/html,application/xhtml+xml,*/*"}, {"sec-fetch-dest", "document"}});
   }
 
-  std::vector<std::string> gunluk() {
-    std::vector<std::string> satirlar;
-    std::istringstream g(dosya_oku(klasor_.yol() / "velmora.log"));
-    for (std::string s; std::getline(g, s);) satirlar.push_back(s.substr(s.find(' ') + 1));
-    return satirlar;
-  }
+  std::vector<std::string> gunluk() { return gunluk_satirlari(klasor_.yol() / "velmora.log"); }
 
   std::optional<std::string> oturum() {
-    std::lock_guard<std::mutex> k(uyg_->oturum_mu);
+    KilitTut k(uyg_->oturum_mu);
     return uyg_->oturum;
   }
 

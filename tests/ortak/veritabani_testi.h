@@ -4,10 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "depo/veritabani.h"
-#include "lib/gunluk.h"
 #include "ortak/gecici_klasor.h"
+#include "ortak/gunluk_okuyucu.h"
+#include "temel/gunluk.h"
 
 namespace velmora::test {
 
@@ -23,6 +25,9 @@ class VeritabaniTesti : public ::testing::Test {
   void TearDown() override { gunluk_sifirla_test(); }
 
   std::string gunluk_metni() const { return dosya_oku(klasor_.yol() / "velmora.log"); }
+  std::vector<std::string> gunluk() const {
+    return gunluk_satirlari(klasor_.yol() / "velmora.log");
+  }
 
   GeciciKlasor klasor_;
   std::unique_ptr<Veritabani> vt_;

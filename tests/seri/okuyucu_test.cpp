@@ -165,7 +165,10 @@ TEST_F(OkuyucuTest, TerminalOlmayanAygitAcilamadiDer) {
 
 TEST_F(OkuyucuTest, IkinciOkuyucuReddedilir) {
   ASSERT_TRUE(baglan());
-  auto [t2, o2] = Toplayici::okuyucuyla();
+  // Named, not a structured binding: clang 14 cannot capture one in a lambda.
+  std::shared_ptr<Toplayici> t2;
+  std::shared_ptr<SeriOkuyucu> o2;
+  std::tie(t2, o2) = Toplayici::okuyucuyla();
   o2->baslat({port(), 9600});
   ASSERT_TRUE(bekle([&] { return o2->durum().hata.has_value(); }, 2000ms));
   EXPECT_EQ(o2->durum().hata, port() + BULUNAMADI);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "lib/urun.h"
+#include "temel/urun.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/komut.h"
 

@@ -12,8 +12,8 @@
 namespace velmora {
 namespace {
 
-// The scheme task sends paths under /__masaustu/guncelleme (query cut off)
-// to the update endpoints before the router; everything else is routed.
+// Paths under /__masaustu/guncelleme (query cut off) go to the update
+// endpoints, the first row of the local routes; everything else goes on.
 TEST(GuncellemeYollari, GuncellemeUclariYonlendiricidenOnceYanitlar) {
   guncelleme_sifirla_test();
   for (const char* ad : {"SNAP", "APPIMAGE", "http_proxy", "HTTP_PROXY", "all_proxy"}) unsetenv(ad);

@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "depo/ayar.h"
-#include "lib/base64.h"
 #include "ortak/masaustu_ortami.h"
 #include "ortak/ortam_degiskeni.h"
 #include "ortak/ozel_cupsd.h"
 #include "ortak/pty.h"
 #include "ortak/socat_cifti.h"
+#include "temel/base64.h"
 
 namespace velmora {
 namespace {

@@ -10,11 +10,11 @@
 #include "depo/muhur.h"
 #include "depo/onbellek.h"
 #include "kabuk/bos_kabuk.h"
-#include "lib/gunluk.h"
-#include "lib/kurulum.h"
 #include "ortak/ornek_sunucu.h"
 #include "ortak/ortam_degiskeni.h"
 #include "ortak/vekil_ortami.h"
+#include "temel/gunluk.h"
+#include "uygulama/kurulum.h"
 
 namespace velmora {
 namespace {
@@ -154,7 +154,7 @@ TEST_F(OturumTest, CerezBasligiSunucuIcinKurulur) {
   };
   for (const auto& d : durumlar) {
     {
-      std::lock_guard<std::mutex> k(ortam_.uyg().oturum_mu);
+      KilitTut k(ortam_.uyg().oturum_mu);
       ortam_.uyg().oturum = d.oturum;
     }
     EXPECT_EQ(cerez_basligi(ortam_.uyg(), d.basliklar), d.beklenen);
@@ -186,7 +186,7 @@ TEST_F(OturumTest, CerezBasligiOturumAdiniKirparakKarsilastirir) {
       {"is_takibi session=1", "is_takibi session=1; " + S},
   };
   {
-    std::lock_guard<std::mutex> k(ortam_.uyg().oturum_mu);
+    KilitTut k(ortam_.uyg().oturum_mu);
     ortam_.uyg().oturum = "gercek";
   }
   for (const auto& d : durumlar) {
@@ -194,7 +194,7 @@ TEST_F(OturumTest, CerezBasligiOturumAdiniKirparakKarsilastirir) {
   }
   // Signed out, the page's spelling must not become the session either.
   {
-    std::lock_guard<std::mutex> k(ortam_.uyg().oturum_mu);
+    KilitTut k(ortam_.uyg().oturum_mu);
     ortam_.uyg().oturum.reset();
   }
   EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", "is_takibi_session =attacker; a=1"}}), "a=1");
@@ -241,7 +241,7 @@ class OturumAkisiTest : public test::OrnekSunuculu<> {
   }
 };
 
-TEST_F(OturumAkisiTest, GirisVeCikisBolum0iTemizler) {
+TEST_F(OturumAkisiTest, GirisVeCikisOturumParcasiniTemizler) {
   test::VekilOrtami o(sunucu_->adres());
   auto g = giris(o);
   EXPECT_EQ(g.durum, 302);
@@ -311,7 +311,7 @@ TEST_F(OturumAkisiTest, OturumYenidenBaslatmadanSonraSurer) {
     // The state lives for the whole process in the program; here the
     // runtime is stopped first so that no task drops the last reference.
     uyg.deger()->calisma->durdur();
-    std::lock_guard<std::mutex> k(uyg.deger()->oturum_mu);
+    KilitTut k(uyg.deger()->oturum_mu);
     ASSERT_TRUE(uyg.deger()->oturum);
     deger = *uyg.deger()->oturum;
   }

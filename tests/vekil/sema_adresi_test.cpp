@@ -69,7 +69,7 @@ TEST(SemaAdresiGecerli, Tablo) {
 class SemaAdresiTest : public ::testing::Test {
  protected:
   SemaAdresiTest() {
-    std::lock_guard<std::mutex> k(o_.uyg().oturum_mu);
+    KilitTut k(o_.uyg().oturum_mu);
     o_.uyg().oturum = "gizli";  // what a leak would carry
   }
 

@@ -6,7 +6,6 @@
 
 #include "ortak/ornek_sunucu.h"
 #include "ortak/vekil_ortami.h"
-#include "vekil/sema_isleyici.h"
 
 namespace velmora {
 namespace {
@@ -96,10 +95,10 @@ TEST(Siniflandirma, KurallarSirasiylaUygulanir) {
   };
   for (const auto& d : durumlar) {
     Istek istek{d.yontem, "velmora://localhost" + d.yol, d.basliklar, {}};
-    bool uygun = true;
-    EXPECT_EQ(siniflandir(istek, d.yol, uygun), d.tur) << d.ad;
+    const Siniflama s = siniflandir(istek, d.yol);
+    EXPECT_EQ(s.tur, d.tur) << d.ad;
     if (d.tur == IstekTuru::Api || d.tur == IstekTuru::ApiTaze) {
-      EXPECT_EQ(uygun, d.uygun) << d.ad;
+      EXPECT_EQ(s.onbellege_uygun, d.uygun) << d.ad;
     }
   }
 }
@@ -116,13 +115,17 @@ TEST(Siniflandirma, YolUridenAlinir) {
   for (const auto& [uri, beklenen] : durumlar) EXPECT_EQ(yol(uri), beklenen) << uri;
 }
 
+// The update endpoints are the first, prefix row of the local routes, for
+// every method.
 TEST(Siniflandirma, GuncellemeYollari) {
-  EXPECT_TRUE(guncelleme_yolu_mu("/__masaustu/guncelleme"));
-  EXPECT_TRUE(guncelleme_yolu_mu("/__masaustu/guncelleme/denetlex"));
-  EXPECT_TRUE(guncelleme_yolu_mu(uri_yolu("velmora://localhost/__masaustu/guncelleme?x=1")));
-  EXPECT_TRUE(guncelleme_yolu_mu("/__masaustu/guncellemeler"));
-  EXPECT_FALSE(guncelleme_yolu_mu("/__masaustu/guncellem"));
-  EXPECT_FALSE(guncelleme_yolu_mu(uri_yolu("velmora://localhost")));
+  const std::string_view GUNCELLEME = "/__masaustu/guncelleme";
+  EXPECT_EQ(yerel_rota_kalibi("GET", "/__masaustu/guncelleme"), GUNCELLEME);
+  EXPECT_EQ(yerel_rota_kalibi("POST", "/__masaustu/guncelleme/denetlex"), GUNCELLEME);
+  EXPECT_EQ(yerel_rota_kalibi("GET", yol("velmora://localhost/__masaustu/guncelleme?x=1")),
+            GUNCELLEME);
+  EXPECT_EQ(yerel_rota_kalibi("DELETE", "/__masaustu/guncellemeler"), GUNCELLEME);
+  EXPECT_NE(yerel_rota_kalibi("GET", "/__masaustu/guncellem"), GUNCELLEME);
+  EXPECT_NE(yerel_rota_kalibi("GET", yol("velmora://localhost")), GUNCELLEME);
 }
 
 class YonlendiriciTest : public test::OrnekSunuculu<> {
@@ -151,7 +154,7 @@ TEST_F(YonlendiriciTest, SwJsYerelOlarakBulunamaz) {
 }
 
 TEST_F(YonlendiriciTest, BilinmeyenMasaustuYoluIletilir) {
-  // Update paths never reach the router (tests/vekil/guncelleme_yolu_test.cpp).
+  // Update paths are the update endpoints' (tests/vekil/guncelleme_yolu_test.cpp).
   for (const char* yol : {"/__masaustu/yok", "/__masaustu/yazicilar?x=1"}) {
     auto y = ortam_.get(yol);
     EXPECT_EQ(y.govde, "bulunamadı") << yol;

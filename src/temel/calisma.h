@@ -1,0 +1,97 @@
+#pragma once
+// The async runtime: worker threads that run one coroutine task per request,
+// timers, and a separate pool for blocking work that tasks await.
+#include <asio/awaitable.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+#include <asio/thread_pool.hpp>
+#include <asio/use_awaitable.hpp>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace velmora {
+
+class Calisma {
+ public:
+  // `isci`: worker threads (0: one per core, at least 2); `engelleyici`:
+  // threads of the blocking pool.
+  static std::shared_ptr<Calisma> olustur(unsigned isci = 0, unsigned engelleyici = 8);
+  ~Calisma();
+  Calisma(const Calisma&) = delete;
+  Calisma& operator=(const Calisma&) = delete;
+
+  asio::io_context& baglam() { return baglam_; }
+  asio::io_context::executor_type yurutucu() { return baglam_.get_executor(); }
+
+  // Starts a task on the workers without waiting for it. The task must catch
+  // its own exceptions: nothing reports them.
+  template <class Gorev>
+  void baslat(Gorev&& gorev) {
+    asio::co_spawn(baglam_, std::forward<Gorev>(gorev), asio::detached);
+  }
+
+  // Runs `is` on the blocking pool; the awaiting task resumes on a worker.
+  // `is` must not throw. Pass a named object (`co_await engelleyerek(
+  // std::move(is))`): GCC 12 destroys a lambda or aggregate prvalue twice
+  // when it is built inside a co_await expression.
+  template <class F>
+  auto engelleyerek(F is) -> asio::awaitable<std::invoke_result_t<F&>> {
+    using R = std::invoke_result_t<F&>;
+    if constexpr (std::is_void_v<R>) {
+      co_await asio::co_spawn(havuz_.get_executor(), havuzda<F, R>(std::move(is)),
+                              asio::use_awaitable);
+    } else {
+      auto r = co_await asio::co_spawn(havuz_.get_executor(), havuzda<F, R>(std::move(is)),
+                                       asio::use_awaitable);
+      co_return std::move(*r);
+    }
+  }
+
+  // engelleyerek for work that has a stand-in answer: the task gets `yedek`
+  // when `is` throws or the blocking pool cannot run it.
+  template <class F, class R = std::invoke_result_t<F&>>
+  auto engelleyerek_ya_da(F is, R yedek) -> asio::awaitable<R> {
+    auto korunan = [is = std::move(is), yedek]() mutable -> R {
+      try {
+        return is();
+      } catch (...) {
+        return yedek;
+      }
+    };
+    try {
+      co_return co_await engelleyerek(std::move(korunan));
+    } catch (...) {
+      co_return yedek;
+    }
+  }
+
+  void durdur();
+
+ private:
+  // The blocking work as a coroutine of its own. `is` is a parameter, so the
+  // frame owns its copy; a capturing coroutine lambda handed to co_spawn gets
+  // its captures destroyed twice with GCC 12.
+  template <class F, class R>
+  static auto havuzda(F is)
+      -> asio::awaitable<std::conditional_t<std::is_void_v<R>, void, std::optional<R>>> {
+    if constexpr (std::is_void_v<R>) {
+      is();
+      co_return;
+    } else {
+      co_return std::optional<R>(is());
+    }
+  }
+
+  Calisma(unsigned engelleyici) : havuz_(engelleyici) {}
+
+  asio::io_context baglam_;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> is_tutucu_;
+  asio::thread_pool havuz_;
+  std::vector<std::thread> iscilar_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,49 @@
+#include "temel/gunluk.h"
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+#include "temel/ozel_dosya.h"
+#include "temel/zaman.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::uintmax_t SINIR = 1'048'576;
+
+// Set once and never freed, so a writer on another thread can never see a
+// dangling path.
+std::atomic<const std::string*> g_yol{nullptr};
+
+}  // namespace
+
+void gunluk_yolunu_sabitle(const std::filesystem::path& yol) {
+  const std::string* bos = nullptr;
+  auto* yeni = new std::string(yol.string());
+  if (!g_yol.compare_exchange_strong(bos, yeni)) delete yeni;
+}
+
+void gunluk_sifirla_test() {
+  g_yol.store(nullptr);
+}
+
+void gunluk_yaz(std::string_view mesaj) {
+  const std::string* yol = g_yol.load();
+  if (yol == nullptr) return;
+  std::error_code hata;
+  const auto boyut = std::filesystem::file_size(*yol, hata);
+  const bool bastan = !hata && boyut > SINIR;
+  std::FILE* f = ozel_dosya_ac(*yol, bastan);
+  if (f == nullptr) return;
+  // One write per line, so concurrent writers in append mode never interleave inside a line.
+  std::string satir = std::to_string(simdi_ms());
+  satir += ' ';
+  satir += mesaj;
+  satir += '\n';
+  std::fwrite(satir.data(), 1, satir.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace velmora

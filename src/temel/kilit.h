@@ -1,0 +1,76 @@
+#pragma once
+// The program's lock and its scoped hold, annotated for clang's thread-safety
+// analysis (the clang preset builds with -Wthread-safety -Werror). The
+// annotations say, in the code, which lock guards which member and in which
+// order locks are taken; other compilers ignore them.
+//
+// Lock order of the program: the session lock (`Uygulama::oturum_mu`) before
+// the database lock (`Veritabani`), never after it. The serial reader's state
+// lock, the update status lock and the pending-update lock are never held
+// together with another lock. No lock is held while the network is awaited.
+#include <condition_variable>
+#include <mutex>
+
+#if defined(__clang__)
+#define VELMORA_TSA(x) __attribute__((x))
+#else
+#define VELMORA_TSA(x)
+#endif
+
+#define CAPABILITY(x) VELMORA_TSA(capability(x))
+#define SCOPED_CAPABILITY VELMORA_TSA(scoped_lockable)
+#define GUARDED_BY(x) VELMORA_TSA(guarded_by(x))
+#define PT_GUARDED_BY(x) VELMORA_TSA(pt_guarded_by(x))
+#define ACQUIRED_BEFORE(...) VELMORA_TSA(acquired_before(__VA_ARGS__))
+#define ACQUIRED_AFTER(...) VELMORA_TSA(acquired_after(__VA_ARGS__))
+#define REQUIRES(...) VELMORA_TSA(requires_capability(__VA_ARGS__))
+#define ACQUIRE(...) VELMORA_TSA(acquire_capability(__VA_ARGS__))
+#define RELEASE(...) VELMORA_TSA(release_capability(__VA_ARGS__))
+#define EXCLUDES(...) VELMORA_TSA(locks_excluded(__VA_ARGS__))
+#define RETURN_CAPABILITY(x) VELMORA_TSA(lock_returned(x))
+
+namespace velmora {
+
+class CAPABILITY("mutex") Kilit {
+ public:
+  Kilit() = default;
+  Kilit(const Kilit&) = delete;
+  Kilit& operator=(const Kilit&) = delete;
+
+  void kilitle() ACQUIRE() { mu_.lock(); }
+  void birak() RELEASE() { mu_.unlock(); }
+
+ private:
+  friend class KosulDegiskeni;
+  std::mutex mu_;
+};
+
+// Holds a Kilit from construction to the end of the scope.
+class SCOPED_CAPABILITY KilitTut {
+ public:
+  explicit KilitTut(Kilit& k) ACQUIRE(k) : k_(k) { k_.kilitle(); }
+  ~KilitTut() RELEASE() { k_.birak(); }
+  KilitTut(const KilitTut&) = delete;
+  KilitTut& operator=(const KilitTut&) = delete;
+
+ private:
+  Kilit& k_;
+};
+
+// Waiting for a condition under a Kilit.
+class KosulDegiskeni {
+ public:
+  // Gives `k` up while it waits and holds it again on return. It may also
+  // return without a wake-up: wait in a loop on the condition.
+  void bekle(Kilit& k) REQUIRES(k) {
+    std::unique_lock<std::mutex> l(k.mu_, std::adopt_lock);
+    cv_.wait(l);
+    l.release();
+  }
+  void hepsini_uyandir() { cv_.notify_all(); }
+
+ private:
+  std::condition_variable cv_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,137 @@
+#include "uygulama/kurulum.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "depo/ayar.h"
+#include "guncelleme/guncelleme.h"
+#include "guncelleme/guncelleyici.h"
+#include "seri/barkod_betigi.h"
+#include "seri/seri_okuyucu.h"
+#include "temel/calisma.h"
+#include "temel/gunluk.h"
+#include "temel/ozel_dosya.h"
+#include "temel/urun.h"
+#include "uygulama/pencere.h"
+#include "uygulama/sunucu.h"
+#include "vekil/guncelleme_ucu.h"
+#include "vekil/istemci.h"
+#include "vekil/oturum.h"
+#include "vekil/sema_isleyici.h"
+
+namespace velmora {
+
+Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string& surum,
+                                         bool tam_ekran) {
+  // 1. The data folder.
+  auto klasor = kabuk.veri_klasoru();
+  if (!klasor) return hata(Hata::Tur::GirisCikis, "veri klasörü bulunamadı");
+  std::error_code ec;
+  std::filesystem::create_directories(*klasor, ec);
+  if (ec || !std::filesystem::is_directory(*klasor)) {
+    return hata(Hata::Tur::GirisCikis,
+                "veri klasörü oluşturulamadı: " + (ec ? ec.message() : klasor->string()));
+  }
+
+  // The folder is for this user alone. A failure here ends nothing: the
+  // log line below tells of it.
+  const auto klasor_ozel = klasoru_ozel_yap(*klasor);
+
+  // 2. The log path; from here on gunluk_yaz writes.
+  gunluk_yolunu_sabitle(*klasor / "velmora.log");
+  if (!klasor_ozel) {
+    gunluk_yaz("veri klasörü kullanıcıya özel yapılamadı: " + klasor_ozel.hata().mesaj);
+  }
+
+  // 3. The database with its schema. Files that an earlier version made with
+  // the default mode become owner-only; the database file is made before
+  // SQLite opens it, because SQLite gives its -wal and -shm files the mode
+  // of the database file.
+  for (const char* ad : {"velmora.log", "velmora.db-wal", "velmora.db-shm", "velmora.db"}) {
+    if (auto s = dosyayi_ozel_yap(*klasor / ad, ad == std::string_view("velmora.db")); !s) {
+      gunluk_yaz("dosya kullanıcıya özel yapılamadı: " + s.hata().mesaj);
+    }
+  }
+  auto vt = Veritabani::ac(*klasor / "velmora.db");
+  if (!vt) return hata(Hata::Tur::Veritabani, "veritabanı açılamadı: " + vt.hata().mesaj);
+
+  // 4. The server.
+  const char* ortam = std::getenv("VELMORA_SUNUCU");
+  auto uyg = std::make_shared<Uygulama>();
+  uyg->sunucu = sunucu_sec(ortam ? std::optional<std::string_view>(ortam) : std::nullopt);
+  uyg->surum = surum;
+  uyg->veritabani = std::move(vt).deger();
+
+  // 5. The serial reader's handle: each scan goes into every open window.
+  // The shell outlives every reader thread (it lives as long as the process).
+  uyg->okuyucu = SeriOkuyucu::olustur(
+      [&kabuk](std::string tarama) { kabuk.betik_hepsinde(barkod_betigi(tarama)); });
+
+  // 6. The reader runs only from stored settings that read and validate;
+  // anything else leaves it off without a word.
+  if (auto metin = ayar_oku(*uyg->veritabani, "seri")) {
+    if (auto ayar = seri_ayar_oku(*metin); ayar && dogrula(*ayar)) uyg->okuyucu->baslat(*ayar);
+  }
+
+  // 7. The sealed session; any failure starts signed out, silently.
+  if (auto oturum = oturum_geri_yukle(*uyg->veritabani)) {
+    KilitTut k(uyg->oturum_mu);
+    uyg->oturum = std::move(*oturum);
+  }
+
+  // 8. The HTTP client. Without it nothing can work: the process ends here.
+  HttpAyarlari ayarlar;
+  ayarlar.sunucu = uyg->sunucu;
+  ayarlar.kullanici_ajani = "VelmoraMasaustu/" + surum;
+  auto istemci = HttpIstemci::olustur(std::move(ayarlar));
+  if (!istemci) {
+    std::fprintf(stderr, "ağ istemcisi kurulamadı: %s\n", istemci.hata().mesaj.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  uyg->istemci = std::move(istemci).deger();
+  uyg->calisma = Calisma::olustur();
+  uyg->guncelleyici = kabuk.durum<GuncelleyiciBileseni>();
+
+  // 9. Registered before any window exists, so no request can miss it.
+  kabuk.durum_kaydet(uyg);
+
+  // 10. The main window.
+  if (auto p = ana_pencereyi_ac(kabuk, surum, tam_ekran); !p) {
+    return hata(Hata::Tur::Kabuk, "ana pencere açılamadı: " + p.hata().mesaj);
+  }
+
+  // 11. The periodic update check, for the life of the process.
+  uyg->calisma->baslat(periyodik_denetim(guncelleme_kaynagi(uyg), gercek_saat()));
+  return uyg;
+}
+
+int giris(kabuk::Kabuk& kabuk, bool tam_ekran) {
+  const std::string surum = SURUM;
+  kabuk.sema_kaydet("velmora", sema_isleyicisi(kabuk));
+  kabuk.baslangic_kaydet([&kabuk, surum, tam_ekran]() -> Sonuc<void> {
+    auto s = kurulum(kabuk, surum, tam_ekran);
+    if (!s) {
+      std::fprintf(stderr, "Velmora başlatılamadı: %s\n", s.hata().mesaj.c_str());
+      return s.hata();
+    }
+    return {};
+  });
+
+  const Urun urun = urun_buyuk_yiginda_olustur();
+  // The updater component, configured from the product record; start-up
+  // hands it to the application state.
+  GuncelleyiciBileseni::Secenekler guncelleyici;
+  guncelleyici.ayar = urun.guncelleyici;
+  kabuk.durum_kaydet(std::make_shared<GuncelleyiciBileseni>(std::move(guncelleyici)));
+  if (auto s = kabuk.hazirla(urun); !s) {
+    std::fprintf(stderr, "Velmora başlatılamadı: %s\n", s.hata().mesaj.c_str());
+    return 1;
+  }
+  return kabuk.calistir();
+}
+
+}  // namespace velmora
