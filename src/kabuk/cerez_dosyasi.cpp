@@ -34,56 +34,59 @@ std::optional<std::int64_t> zaman_oku(const json& j) {
   return std::nullopt;
 }
 
-// Reads one entry into `c`; the reason when it is damaged.
-std::optional<std::string> kayit_oku(const json& o, Cerez& c) {
-  if (!o.is_object()) return "nesne değil";
-  auto metin = [&](const char* ad, std::string& hedef, bool zorunlu) -> std::optional<std::string> {
+// One entry of the file; why it is damaged when it is.
+Sonuc<Cerez> kayit_oku(const json& o) {
+  auto bozuk = [](std::string neden) { return hata(Hata::Tur::Gecersiz, std::move(neden)); };
+  if (!o.is_object()) return bozuk("nesne değil");
+  auto metin = [&](const char* ad, std::string& hedef, bool zorunlu) -> Sonuc<void> {
     const auto u = o.find(ad);
     if (u == o.end()) {
-      if (zorunlu) return std::string(ad) + " yok";
-      return std::nullopt;
+      if (zorunlu) return bozuk(std::string(ad) + " yok");
+      return {};
     }
-    if (!u->is_string()) return std::string(ad) + " metin değil";
+    if (!u->is_string()) return bozuk(std::string(ad) + " metin değil");
     hedef = u->get<std::string>();
-    return std::nullopt;
+    return {};
   };
-  auto mantik = [&](const char* ad, bool& hedef) -> std::optional<std::string> {
+  auto mantik = [&](const char* ad, bool& hedef) -> Sonuc<void> {
     const auto u = o.find(ad);
-    if (u == o.end()) return std::nullopt;
-    if (!u->is_boolean()) return std::string(ad) + " doğru/yanlış değil";
+    if (u == o.end()) return {};
+    if (!u->is_boolean()) return bozuk(std::string(ad) + " doğru/yanlış değil");
     hedef = u->get<bool>();
-    return std::nullopt;
+    return {};
   };
-  auto zaman = [&](const char* ad, std::int64_t& hedef,
-                   bool zorunlu) -> std::optional<std::string> {
+  auto zaman = [&](const char* ad, std::int64_t& hedef, bool zorunlu) -> Sonuc<void> {
     const auto u = o.find(ad);
     if (u == o.end()) {
-      if (zorunlu) return std::string(ad) + " yok";
-      return std::nullopt;
+      if (zorunlu) return bozuk(std::string(ad) + " yok");
+      return {};
     }
     const auto v = zaman_oku(*u);
-    if (!v) return std::string(ad) + " aralık dışında";
+    if (!v) return bozuk(std::string(ad) + " aralık dışında");
     hedef = *v;
-    return std::nullopt;
+    return {};
   };
+  Cerez c;
   std::int64_t bitis = 0;
-  if (auto h = metin("ad", c.ad, true)) return h;
-  if (auto h = metin("deger", c.deger, true)) return h;
-  if (auto h = metin("yol", c.yol, true)) return h;
-  if (auto h = zaman("bitis", bitis, true)) return h;
-  if (auto h = mantik("yalnizHttp", c.yalniz_http)) return h;
-  if (auto h = mantik("guvenli", c.guvenli)) return h;
-  if (auto h = metin("ayniSite", c.ayni_site, false)) return h;
-  if (auto h = zaman("olusma", c.olusma, false)) return h;
+  DENE(metin("ad", c.ad, true));
+  DENE(metin("deger", c.deger, true));
+  DENE(metin("yol", c.yol, true));
+  DENE(zaman("bitis", bitis, true));
+  DENE(mantik("yalnizHttp", c.yalniz_http));
+  DENE(mantik("guvenli", c.guvenli));
+  DENE(metin("ayniSite", c.ayni_site, false));
+  DENE(zaman("olusma", c.olusma, false));
   c.bitis = bitis;
 
-  if (c.ad.empty() || c.ad.find_first_of("=;") != std::string::npos) return "ad geçersiz";
-  if (c.deger.find(';') != std::string::npos) return "değer geçersiz";
-  if (c.ad.size() + c.deger.size() > CerezKutusu::EN_BUYUK_CEREZ) return "çerez çok büyük";
-  if (c.yol.empty() || c.yol[0] != '/' || c.yol.find(';') != std::string::npos) {
-    return "yol geçersiz";
+  if (c.ad.empty() || c.ad.find_first_of("=;") != std::string::npos) return bozuk("ad geçersiz");
+  if (c.deger.find(';') != std::string::npos) return bozuk("değer geçersiz");
+  if (c.ad.size() + c.deger.size() > CerezKutusu::EN_BUYUK_CEREZ) {
+    return bozuk("çerez çok büyük");
   }
-  return std::nullopt;
+  if (c.yol.empty() || c.yol[0] != '/' || c.yol.find(';') != std::string::npos) {
+    return bozuk("yol geçersiz");
+  }
+  return c;
 }
 
 }  // namespace
@@ -114,11 +117,9 @@ Sonuc<std::vector<Cerez>> cerez_dosyasi_oku(std::string_view metin, std::int64_t
   if (j.size() > CerezKutusu::EN_COK_CEREZ) return bozuk("çok fazla çerez");
   std::vector<Cerez> cerezler;
   for (std::size_t i = 0; i < j.size(); ++i) {
-    Cerez c;
-    if (auto neden = kayit_oku(j[i], c)) {
-      return bozuk(std::to_string(i + 1) + ". kayıt: " + *neden);
-    }
-    if (*c.bitis > simdi) cerezler.push_back(std::move(c));
+    auto c = kayit_oku(j[i]);
+    if (!c) return bozuk(std::to_string(i + 1) + ". kayıt: " + c.hata().mesaj);
+    if (*c.deger().bitis > simdi) cerezler.push_back(std::move(c).deger());
   }
   return cerezler;
 }
