@@ -18,6 +18,7 @@ PAKETLER=(
   xvfb xauth dbus-x11 at-spi2-core xdg-utils desktop-file-utils
   socat curl openssl imagemagick
   clang-14 libclang-rt-14-dev llvm-14  # scripts/fuzz.sh: libFuzzer, sanitizers, symbolizer
+  dpkg-dev lintian appstream systemd man-db x11-utils  # package, its checks and tests
 )
 
 SUDO=""

@@ -49,7 +49,7 @@ Sonuc<Guncelleyici> GuncelleyiciBileseni::guncelleyici_al(const std::string& mev
   g.anahtar_ = std::move(anahtar);
   g.mevcut_metin_ = mevcut;
   g.mevcut_ = std::move(*surum);
-  g.platform_ = platform_kimligi();
+  g.platform_ = s_.platform ? *s_.platform : platform_kimligi();
   g.araclar_ = KurulumAraclari{s_.ayar.kurulum_kipi, s_.disarida_ac};
   g.cikis_ = s_.cikis;
   g.yeniden_baslat_ = s_.yeniden_baslat;

@@ -34,6 +34,9 @@ class GuncelleyiciBileseni {
     std::function<void(int)> cikis;        // ends the process with the code
     std::function<void()> yeniden_baslat;  // starts the program anew and ends this process
     std::optional<std::filesystem::path> ca_dosyasi;  // set by tests only
+    // Set by tests only: how this copy counts as installed (platform_kimligi
+    // otherwise; a test program is never installed from a package).
+    std::optional<PlatformKimligi> platform;
   };
 
   explicit GuncelleyiciBileseni(Secenekler secenekler);

@@ -281,6 +281,7 @@ Sonuc<Pencere> GtkKabuk::pencere_olustur(PencereTanimi tanim) {
   auto* pencere = GTK_WINDOW(gtk_application_window_new(ic.uygulama));
   gtk_window_set_title(pencere, tanim.baslik.c_str());
   gtk_window_set_default_size(pencere, tanim.genislik, tanim.yukseklik);
+  if (tanim.tam_ekran) gtk_window_fullscreen(pencere);
   gtk_widget_set_size_request(gorunum, tanim.en_az_genislik.value_or(-1),
                               tanim.en_az_yukseklik.value_or(-1));
   gtk_window_set_child(pencere, gorunum);

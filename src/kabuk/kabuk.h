@@ -59,6 +59,8 @@ struct PencereTanimi {
   int genislik = 0, yukseklik = 0;  // inner size, logical pixels
   std::optional<int> en_az_genislik, en_az_yukseklik;
   std::optional<int> x, y;
+  // Covers the whole screen (the size stays for when it leaves full screen).
+  bool tam_ekran = false;
   std::string kullanici_ajani;
   GezinmeKarari gezinme_karari;
   YeniPencereKarari yeni_pencere_karari;

@@ -26,7 +26,8 @@
 
 namespace velmora {
 
-Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string& surum) {
+Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string& surum,
+                                         bool tam_ekran) {
   // 1. The data folder.
   auto klasor = kabuk.veri_klasoru();
   if (!klasor) return hata(Hata::Tur::GirisCikis, "veri klasörü bulunamadı");
@@ -105,7 +106,7 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   kabuk.durum_kaydet(uyg);
 
   // 10. The main window.
-  if (auto p = ana_pencereyi_ac(kabuk, surum); !p) {
+  if (auto p = ana_pencereyi_ac(kabuk, surum, tam_ekran); !p) {
     return hata(Hata::Tur::Kabuk, "ana pencere açılamadı: " + p.hata().mesaj);
   }
 
@@ -116,11 +117,11 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   return uyg;
 }
 
-int giris(kabuk::Kabuk& kabuk) {
+int giris(kabuk::Kabuk& kabuk, bool tam_ekran) {
   const std::string surum = SURUM;
   kabuk.sema_kaydet("velmora", sema_isleyicisi(kabuk));
-  kabuk.baslangic_kaydet([&kabuk, surum]() -> Sonuc<void> {
-    auto s = kurulum(kabuk, surum);
+  kabuk.baslangic_kaydet([&kabuk, surum, tam_ekran]() -> Sonuc<void> {
+    auto s = kurulum(kabuk, surum, tam_ekran);
     if (!s) {
       std::fprintf(stderr, "Velmora başlatılamadı: %s\n", s.hata().mesaj.c_str());
       return s.hata();

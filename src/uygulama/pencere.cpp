@@ -73,7 +73,7 @@ std::optional<kabuk::Pencere> yeni_pencere_karari(kabuk::Kabuk& kabuk, const std
   return std::move(p).deger();
 }
 
-Sonuc<void> ana_pencereyi_ac(kabuk::Kabuk& kabuk, const std::string& surum) {
+Sonuc<void> ana_pencereyi_ac(kabuk::Kabuk& kabuk, const std::string& surum, bool tam_ekran) {
   kabuk::PencereTanimi t;
   t.etiket = "ana";
   t.adres = "velmora://localhost/dashboard";
@@ -82,6 +82,7 @@ Sonuc<void> ana_pencereyi_ac(kabuk::Kabuk& kabuk, const std::string& surum) {
   t.yukseklik = 820;
   t.en_az_genislik = 360;
   t.en_az_yukseklik = 560;
+  t.tam_ekran = tam_ekran;
   kurallari_ver(kabuk, surum, t);
   DENE(kabuk.pencere_olustur(std::move(t)));
   return {};

@@ -39,7 +39,9 @@ std::optional<kabuk::Pencere> yeni_pencere_karari(kabuk::Kabuk& kabuk, const std
                                                   const std::string& adres,
                                                   const kabuk::PencereOzellikleri& ozellikler);
 
-// Creates the main window "ana" on velmora://localhost/dashboard. Main thread.
-Sonuc<void> ana_pencereyi_ac(kabuk::Kabuk& kabuk, const std::string& surum);
+// Creates the main window "ana" on velmora://localhost/dashboard, full screen
+// when asked (till terminals). Main thread.
+Sonuc<void> ana_pencereyi_ac(kabuk::Kabuk& kabuk, const std::string& surum,
+                             bool tam_ekran = false);
 
 }  // namespace velmora

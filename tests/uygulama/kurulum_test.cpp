@@ -69,6 +69,21 @@ TEST_F(KurulumTest, IlkBaslangicKlasoruVeritabaniniVePencereyiKurar) {
   EXPECT_EQ(pencereler[0].en_az_genislik, 360);
   EXPECT_EQ(pencereler[0].en_az_yukseklik, 560);
   EXPECT_EQ(pencereler[0].kullanici_ajani.substr(142), "0.5.0");
+  EXPECT_FALSE(pencereler[0].tam_ekran);
+}
+
+// --tam-ekran reaches the main window's definition; the size stays for when
+// the window leaves full screen.
+TEST_F(KurulumTest, TamEkranAnaPencereyeGecer) {
+  kabuk::BosKabuk kabuk;
+  auto s = kurulum(kabuk, "0.5.0", true);
+  ASSERT_TRUE(s) << s.hata().mesaj;
+  const auto pencereler = kabuk.pencereler();
+  ASSERT_EQ(pencereler.size(), 1u);
+  EXPECT_EQ(pencereler[0].etiket, "ana");
+  EXPECT_TRUE(pencereler[0].tam_ekran);
+  EXPECT_EQ(pencereler[0].genislik, 1280);
+  EXPECT_EQ(pencereler[0].yukseklik, 820);
 }
 
 TEST_F(KurulumTest, IkinciBaslangicVeriKaybetmez) {

@@ -4,17 +4,21 @@
 //
 //   node sunucu.js [--port N] [--test] [--tls-anahtar K --tls-sertifika S]
 //                  [--veri DOSYA]      (sessions and orders survive a restart)
+//                  [--yayin KLASOR]
 //                  [--ebeveyn-stdin]   (exit when stdin closes)
 //
 // Listens on 127.0.0.1 (port 0: any free port) and prints "port=N" (and
 // "tls=N" for the HTTPS listener, HTTP/2 with HTTP/1.1 fallback), then
-// "hazir". --test adds the fault routes under /test/.
+// "hazir". --test adds the fault routes under /test/. --yayin serves a
+// folder written by scripts/yayinla.sh under /api/indir/: the update feed
+// /api/indir/guncelleme answers its guncelleme.json (204 without one).
 'use strict';
 
 const http = require('http');
 const http2 = require('http2');
 const zlib = require('zlib');
 const fs = require('fs');
+const path = require('path');
 const crypto = require('crypto');
 
 const args = process.argv.slice(2);
@@ -27,6 +31,7 @@ const TEST = args.includes('--test');
 const TLS_ANAHTAR = arg('--tls-anahtar', null);
 const TLS_SERTIFIKA = arg('--tls-sertifika', null);
 const VERI = arg('--veri', null);
+const YAYIN = arg('--yayin', null);
 
 // ---------------------------------------------------------------- state
 const oturumlar = new Map();  // token -> user name
@@ -258,9 +263,28 @@ const JS = `(function () {
 `;
 
 // ---------------------------------------------------------------- routes
+// A release folder: only plain file names in it, never a path.
+async function yayin(req, res, yol) {
+  let ad = yol.slice('/api/indir/'.length);
+  if (ad === 'guncelleme') ad = 'guncelleme.json';
+  if (!/^[A-Za-z0-9_][A-Za-z0-9._+-]*$/.test(ad)) return gonder(res, 404, { 'content-type': 'text/plain' }, 'bulunamadı');
+  let veri;
+  try {
+    veri = await fs.promises.readFile(path.join(YAYIN, ad));
+  } catch (_) {
+    if (ad === 'guncelleme.json') return gonder(res, 204, {}, '');
+    return gonder(res, 404, { 'content-type': 'text/plain' }, 'bulunamadı');
+  }
+  const tur = ad.endsWith('.json') ? 'application/json; charset=utf-8'
+    : ad.endsWith('.deb') ? 'application/vnd.debian.binary-package' : 'application/octet-stream';
+  return gonder(res, 200, { 'content-type': tur, 'content-length': String(veri.length) }, veri);
+}
+
 async function uygulama(req, res, url) {
   const yol = url.pathname;
   const kul = kullanici(req);
+
+  if (YAYIN && yol.startsWith('/api/indir/') && req.method === 'GET') return yayin(req, res, yol);
 
   if (yol === '/') return gonder(res, 302, { location: taban(req) + (kul ? '/dashboard' : '/login') }, '');
 
