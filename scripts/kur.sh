@@ -4,7 +4,8 @@
 set -euo pipefail
 
 PAKETLER=(
-  build-essential cmake ninja-build pkg-config git clang-format clang-14
+  build-essential cmake ninja-build pkg-config git clang-format
+  clang-14  # the clang preset: the lock annotations are checked by its analysis
   libsqlite3-dev sqlite3
   libcurl4-openssl-dev
   nlohmann-json3-dev
@@ -17,7 +18,7 @@ PAKETLER=(
   nodejs
   xvfb xauth dbus-x11 at-spi2-core xdg-utils desktop-file-utils
   socat curl openssl imagemagick
-  clang-14 libclang-rt-14-dev llvm-14  # scripts/fuzz.sh: libFuzzer, sanitizers, symbolizer
+  libclang-rt-14-dev llvm-14  # with clang-14, scripts/fuzz.sh: libFuzzer, sanitizers, symbolizer
   dpkg-dev lintian appstream systemd man-db x11-utils  # package, its checks and tests
 )
 
