@@ -18,6 +18,12 @@ constexpr std::size_t EN_BUYUK_GOVDE = 64u << 20;
 constexpr const char* KABUK_YOLU = "/__kabuk/";
 constexpr std::size_t EN_COK_BEKLETILEN = 8;
 constexpr std::int64_t BEKLETME_MS = 30'000;  // a prepared body waits this long for its navigation
+// The final address of an answer reached through redirects, for the page
+// script (the web view keeps showing the first one); only the shell sets it.
+constexpr const char* SON_ADRES = "x-velmora-son-adres";
+// Sent by the page script for redirect: "manual" and "error": the redirect
+// goes back to the page unfollowed. Never reaches the handler.
+constexpr const char* YONLENDIRME = "x-velmora-yonlendirme";
 
 // A weak reference to the requesting web view; cleared when it goes away.
 class ZayifGorunum {
@@ -44,6 +50,7 @@ struct Bekleyen {
   std::string sema;
   SemaIstegi kopya;  // what went to the handler, for following a redirect
   bool belge = false;
+  bool elle = false;  // the page follows no redirect itself
   int atlama = 0;
 };
 
@@ -122,9 +129,13 @@ void yanit_ver(Bekleyen& b, SemaYaniti y) {
   const std::string* tur = nullptr;
   for (const auto& [ad, deger] : y.basliklar) {
     // The store above keeps the cookies; the body's own length is the truth.
-    if (ad == "set-cookie" || ad == "content-length") continue;
+    if (ad == "set-cookie" || ad == "content-length" || ad == SON_ADRES) continue;
     if (ad == "content-type" && tur == nullptr) tur = &deger;
     soup_message_headers_append(basliklar, ad.c_str(), deger.c_str());
+  }
+  if (b.atlama > 0) {
+    const std::string& son = b.kopya.uri;
+    soup_message_headers_append(basliklar, SON_ADRES, son.substr(0, son.find('#')).c_str());
   }
   if (tur != nullptr) webkit_uri_scheme_response_set_content_type(cevap.get(), tur->c_str());
   webkit_uri_scheme_response_set_http_headers(cevap.get(), basliklar);
@@ -171,7 +182,7 @@ void yanit_geldi(GtkKabuk::Ic& ic, std::unique_ptr<Bekleyen> b, SemaYaniti y) {
 
   const std::string* konum = baslik_bul(y.basliklar, "location");
   const auto adim = yonlendirme_adimi(y.durum, b->kopya.yontem);
-  if (konum == nullptr || !adim) return yanit_ver(*b, std::move(y));
+  if (konum == nullptr || !adim || b->elle) return yanit_ver(*b, std::move(y));
   GMetin hedef_c(
       g_uri_resolve_relative(b->kopya.uri.c_str(), konum->c_str(), G_URI_FLAGS_ENCODED, nullptr));
   if (!hedef_c) return yanit_ver(*b, std::move(y));
@@ -329,6 +340,10 @@ void sema_istegi_geldi(WebKitURISchemeRequest* istek, gpointer veri) {
             static_cast<std::vector<Baslik>*>(p)->emplace_back(ascii_kucuk(ad), deger);
           },
           &s.basliklar);
+    }
+    if (const std::string* y = baslik_bul(s.basliklar, YONLENDIRME)) {
+      b->elle = *y == "elle";
+      baslik_sil(s.basliklar, YONLENDIRME);
     }
     auto govde = govde_oku(istek);
     if (!govde) {
