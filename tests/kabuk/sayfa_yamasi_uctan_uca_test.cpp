@@ -55,7 +55,8 @@ std::string sinirsiz(const kabuk::SemaIstegi& i) {
   if (tur.rfind(on, 0) != 0) return "(tür: " + tur + ")";
   const std::string sinir = tur.substr(on.size());
   std::string g = i.govde;
-  for (std::size_t p; (p = g.find(sinir)) != std::string::npos;) g.replace(p, sinir.size(), "SINIR");
+  for (std::size_t p; (p = g.find(sinir)) != std::string::npos;)
+    g.replace(p, sinir.size(), "SINIR");
   return g;
 }
 
@@ -69,7 +70,8 @@ std::optional<kabuk::SemaYaniti> yonlendiren(const kabuk::SemaIstegi& i) {
   if (i.uri == "velmora://localhost/duz") {
     // A forged final address from the server is never believed.
     return kabuk::SemaYaniti{
-        200, {{"content-type", "text/plain"}, {"x-velmora-son-adres", "velmora://localhost/sahte"}},
+        200,
+        {{"content-type", "text/plain"}, {"x-velmora-son-adres", "velmora://localhost/sahte"}},
         "duz"};
   }
   if (i.uri.rfind(on, 0) != 0) return std::nullopt;
@@ -81,10 +83,10 @@ std::optional<kabuk::SemaYaniti> yonlendiren(const kabuk::SemaIstegi& i) {
   if (atlama == 0) {
     return kabuk::SemaYaniti{200, {{"content-type", "text/plain"}}, i.yontem + " " + i.govde};
   }
-  return kabuk::SemaYaniti{static_cast<std::uint16_t>(std::stoi(kod)),
-                           {{"location", "/y/" + kod + "/" + std::to_string(atlama - 1) + "/" +
-                                             etiket}},
-                           {}};
+  return kabuk::SemaYaniti{
+      static_cast<std::uint16_t>(std::stoi(kod)),
+      {{"location", "/y/" + kod + "/" + std::to_string(atlama - 1) + "/" + etiket}},
+      {}};
 }
 
 TEST_F(SayfaYamasiUctanUca, YonlendirmeSonucuTarayicidakiGibi) {
@@ -100,7 +102,8 @@ TEST_F(SayfaYamasiUctanUca, YonlendirmeSonucuTarayicidakiGibi) {
     }
   }
   nlohmann::json tablo = nlohmann::json::array();
-  for (const auto& s : satirlar) tablo.push_back({{"kod", s.kod}, {"yontem", s.yontem}, {"atlama", s.atlama}});
+  for (const auto& s : satirlar)
+    tablo.push_back({{"kod", s.kod}, {"yontem", s.yontem}, {"atlama", s.atlama}});
 
   o.isleyici(yonlendiren);
   o.sayfa("/dashboard", "<script>const satirlar = " + tablo.dump() + ";" + R"JS(
@@ -196,20 +199,24 @@ TEST_F(SayfaYamasiUctanUca, IsciDosyayiBozulmadanYukler) {
     if (i.uri == "velmora://localhost/js/yardim.js") return js("self.yardim = 'var';");
     if (i.uri == "velmora://localhost/js/modul-yardim.js") return js("export const ad = 'modul';");
     if (i.uri == "velmora://localhost/js/isci.js") {
-      return js(std::string(DESEN_JS) + "importScripts('yardim.js');" +
-                "const dosya = new File([desen(" + n + ")], 'isci.bin', {type: 'application/octet-stream'});"
-                "const fd = new FormData(); fd.append('dosya', dosya); fd.append('ad', self.yardim);"
-                "const x = new Promise((ok) => { const x = new XMLHttpRequest();"
-                "  x.open('POST', '/isci-xhr'); x.onload = () => ok(x.status); x.send(dosya); });"
-                "Promise.all([fetch('/isci-fetch', {method: 'POST', body: fd}).then((r) => r.status),"
-                "  fetch('isci-goreli', {method: 'POST', body: dosya}).then((r) => r.status), x,"
-                "  fetch(new Request('/isci-istek', {method: 'POST', body: fd})).then((r) => r.status)])"
-                ".then((d) => postMessage(d.join(' ')), (e) => postMessage('hata ' + e));");
+      return js(
+          std::string(DESEN_JS) + "importScripts('yardim.js');" + "const dosya = new File([desen(" +
+          n +
+          ")], 'isci.bin', {type: 'application/octet-stream'});"
+          "const fd = new FormData(); fd.append('dosya', dosya); fd.append('ad', self.yardim);"
+          "const x = new Promise((ok) => { const x = new XMLHttpRequest();"
+          "  x.open('POST', '/isci-xhr'); x.onload = () => ok(x.status); x.send(dosya); });"
+          "Promise.all([fetch('/isci-fetch', {method: 'POST', body: fd}).then((r) => r.status),"
+          "  fetch('isci-goreli', {method: 'POST', body: dosya}).then((r) => r.status), x,"
+          "  fetch(new Request('/isci-istek', {method: 'POST', body: fd})).then((r) => r.status)])"
+          ".then((d) => postMessage(d.join(' ')), (e) => postMessage('hata ' + e));");
     }
     if (i.uri == "velmora://localhost/js/modul.js") {
       return js(std::string("import {ad} from './modul-yardim.js';") + DESEN_JS +
                 "const fd = new FormData(); fd.append('ad', ad);"
-                "fd.append('dosya', new File([desen(" + n + ")], 'modul.bin'));"
+                "fd.append('dosya', new File([desen(" +
+                n +
+                ")], 'modul.bin'));"
                 "fetch('/modul-fetch', {method: 'POST', body: fd})"
                 ".then((r) => postMessage(String(r.status)), (e) => postMessage('hata ' + e));");
     }
@@ -242,7 +249,8 @@ TEST_F(SayfaYamasiUctanUca, IsciDosyayiBozulmadanYukler) {
     auto i = istekler(std::string("velmora://localhost") + yol);
     ASSERT_EQ(i.size(), 1u) << yol;
     EXPECT_NE(i[0].govde.find(beklenen), std::string::npos) << yol;
-    EXPECT_EQ(KabukOrtami::baslik(i[0], "content-type").rfind("multipart/form-data; boundary=", 0), 0u);
+    EXPECT_EQ(KabukOrtami::baslik(i[0], "content-type").rfind("multipart/form-data; boundary=", 0),
+              0u);
   }
   EXPECT_EQ(sinirsiz(istekler("velmora://localhost/isci-istek")[0]),
             sinirsiz(istekler("velmora://localhost/isci-fetch")[0]));
@@ -262,7 +270,9 @@ TEST_F(SayfaYamasiUctanUca, IstekNesnesiDuzFetchIleAyniBaytlar) {
     return kabuk::SemaYaniti{200, {{"content-type", "text/plain"}}, "ok"};
   });
   o.sayfa("/dashboard", std::string("<script>") + DESEN_JS + R"JS(
-const dosya = new File([desen()JS" + std::to_string(N) + R"JS()], 'fis.bin', {type: 'application/octet-stream'});
+const dosya = new File([desen()JS" +
+                            std::to_string(N) +
+                            R"JS()], 'fis.bin', {type: 'application/octet-stream'});
 const fd = new FormData(); fd.append('ad', 'deger'); fd.append('dosya', dosya);
 (async () => {
   const d = [];
