@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <system_error>
 
@@ -22,12 +23,18 @@ void ana_izlege_gonder(std::weak_ptr<GtkKabuk::Ic> ic, std::function<void(GtkKab
   struct Gorev {
     std::weak_ptr<GtkKabuk::Ic> ic;
     std::function<void(GtkKabuk::Ic&)> is;
+    // GLib hands the task to the GTK thread under its own locks, which the
+    // thread sanitizer cannot see; this release/acquire pair shows it the
+    // hand-off it would otherwise report as a race.
+    std::atomic<bool> verildi{false};
   };
   auto* g = new Gorev{std::move(ic), std::move(is)};
+  g->verildi.store(true, std::memory_order_release);
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer p) -> gboolean {
         auto* gorev = static_cast<Gorev*>(p);
+        (void)gorev->verildi.load(std::memory_order_acquire);
         if (auto ic_ = gorev->ic.lock()) {
           try {
             gorev->is(*ic_);
