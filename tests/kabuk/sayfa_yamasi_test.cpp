@@ -2,11 +2,11 @@
 // node accepts its syntax, and the program carries it byte for byte.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "kabuk/gtk_ic_linux.h"
 #include "ortak/gecici_klasor.h"
+#include "ortak/komut.h"
 
 namespace velmora {
 namespace {
@@ -14,15 +14,10 @@ namespace {
 const std::string YAMA = std::string(VELMORA_KAYNAK_KOKU) + "/src/kabuk/sayfa_yamasi_linux.js";
 
 TEST(SayfaYamasi, NodeSozdizimiKabulEder) {
-  const std::string komut = "node --check '" + YAMA + "' 2>&1";
-  FILE* p = popen(komut.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string cikti;
-  char tampon[256];
-  std::size_t n;
-  while ((n = std::fread(tampon, 1, sizeof tampon, p)) > 0) cikti.append(tampon, n);
-  EXPECT_EQ(pclose(p), 0) << cikti;
-  EXPECT_EQ(cikti, "");
+  const auto r = test::komut_calistir({"node", "--check", YAMA});
+  ASSERT_NE(r.kod, -1) << "node bitmedi";
+  EXPECT_EQ(r.kod, 0) << r.hata_cikti;
+  EXPECT_EQ(r.cikti + r.hata_cikti, "");
 }
 
 TEST(SayfaYamasi, GomuluMetinDosyaninKendisi) {

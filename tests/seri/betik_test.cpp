@@ -2,10 +2,10 @@
 // window: the detail must arrive byte for byte.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/komut.h"
 #include "seri/barkod_betigi.h"
 
 namespace velmora {
@@ -21,15 +21,8 @@ std::string node_ile_detay(const std::string& betik) {
       "  if (e.type !== 'velmora-barkod' || typeof e.detail !== 'string') process.exit(3);\n"
       "  process.stdout.write(Buffer.from(e.detail, 'utf8')); } };\n" +
           betik + ";\n");
-  const std::string komut = "node " + dosya.string();
-  FILE* p = popen(komut.c_str(), "r");
-  if (!p) return "<node yok>";
-  std::string cikti;
-  char tampon[256];
-  std::size_t n;
-  while ((n = std::fread(tampon, 1, sizeof tampon, p)) > 0) cikti.append(tampon, n);
-  const int kod = pclose(p);
-  return kod == 0 ? cikti : "<çıkış " + std::to_string(kod) + ">";
+  const auto r = test::komut_calistir({"node", dosya.string()});
+  return r.kod == 0 ? r.cikti : "<çıkış " + std::to_string(r.kod) + ">";
 }
 
 TEST(BarkodBetigi, BicimiSabit) {

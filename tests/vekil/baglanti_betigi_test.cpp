@@ -2,10 +2,10 @@
 // time and called with the flag's value when a document starts.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/komut.h"
 #include "vekil/sayfa_kanali.h"
 
 namespace velmora {
@@ -14,14 +14,9 @@ namespace {
 const std::string BETIK = std::string(VELMORA_KAYNAK_KOKU) + "/src/vekil/baglanti_betigi.js";
 
 std::string node_denetle(const std::string& dosya) {
-  const std::string komut = "node --check '" + dosya + "' 2>&1";
-  FILE* p = popen(komut.c_str(), "r");
-  if (!p) return "popen";
-  std::string cikti;
-  char tampon[256];
-  std::size_t n;
-  while ((n = std::fread(tampon, 1, sizeof tampon, p)) > 0) cikti.append(tampon, n);
-  if (pclose(p) != 0 && cikti.empty()) cikti = "çıkış kodu";
+  const auto r = test::komut_calistir({"node", "--check", dosya});
+  const std::string cikti = r.cikti + r.hata_cikti;
+  if (r.kod != 0 && cikti.empty()) return "çıkış kodu";
   return cikti;
 }
 
