@@ -313,8 +313,11 @@ Sonuc<Pencere> GtkKabuk::pencere_olustur(PencereTanimi tanim) {
   g_signal_connect(gorunum, "load-changed", G_CALLBACK(yukleme_degisti), nullptr);
 
   if (!k->acilir) {
-    webkit_web_view_load_uri(k->gorunum, tanim.adres.c_str());
+    // Shown before the load starts: starting the load first launches the
+    // web processes, and realizing the view then waits for them, so the
+    // window would appear a few hundred milliseconds later.
     goster(k);
+    webkit_web_view_load_uri(k->gorunum, tanim.adres.c_str());
   }
   return Pencere{tanim.etiket, gorunum};
 }
