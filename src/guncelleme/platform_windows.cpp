@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "guncelleme/platform.h"
+#include "temel/utf16_windows.h"
 
 namespace velmora {
 namespace {
@@ -108,11 +109,7 @@ Sonuc<void> yukleyiciyi_baslat(std::string_view yukleyici, const PlatformKimligi
 }
 
 Sonuc<void> varsayilan_isleyiciyle_ac(const std::string& adres) {
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, adres.data(), static_cast<int>(adres.size()), nullptr, 0);
-  std::wstring genis(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, adres.data(), static_cast<int>(adres.size()), genis.data(), n);
-  return ac(genis, L"");
+  return ac(utf16(adres), L"");
 }
 
 Sonuc<void> yeni_kopya_baslat() {
