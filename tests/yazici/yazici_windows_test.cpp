@@ -1,0 +1,42 @@
+// The spooler under wine, which hands printing to CUPS: tests/ev/cupsd.sh,
+// started by CTest around this program, runs a private scheduler (reached
+// through CUPS_SERVER) with the raw queue "VelmoraFis", whose jobs its
+// listener appends to a file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "ortak/bekle.h"
+#include "ortak/gecici_klasor.h"
+#include "yazici/yazici.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(YaziciWindows, KuyrukListedeHamIsAynenUlasir) {
+  const auto liste = yazicilari_listele();
+  const auto y = std::find_if(liste.begin(), liste.end(),
+                              [](const Yazici& a) { return a.ad == "VelmoraFis"; });
+  ASSERT_NE(y, liste.end()) << liste.size() << " yazıcı";
+  EXPECT_TRUE(y->hazir);
+
+  std::string veri = "\x1b@Velmora fiş\n";
+  for (int i = 0; i < 256; ++i) veri += static_cast<char>(i);
+  veri += "\x1dV\x01";
+  ASSERT_TRUE(yazdir("VelmoraFis", veri));
+  const std::filesystem::path cikti = VELMORA_EV_DURUMU "/yazici.bin";
+  ASSERT_TRUE(test::bekle([&] { return test::dosya_oku(cikti).size() >= veri.size(); }, 20s));
+  EXPECT_EQ(test::dosya_oku(cikti), veri);
+}
+
+TEST(YaziciWindows, BilinmeyenAdAcilamadi) {
+  auto s = yazdir("Velmora-olmayan", "x");
+  ASSERT_FALSE(s);
+  EXPECT_EQ(s.hata().mesaj, "Yazıcı açılamadı");
+}
+
+}  // namespace
+}  // namespace velmora
