@@ -4,7 +4,6 @@
 // listener appends to a file.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 
 #include "ortak/bekle.h"
@@ -17,10 +16,18 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(YaziciWindows, KuyrukListedeHamIsAynenUlasir) {
-  const auto liste = yazicilari_listele();
-  const auto y = std::find_if(liste.begin(), liste.end(),
-                              [](const Yazici& a) { return a.ad == "VelmoraFis"; });
-  ASSERT_NE(y, liste.end()) << liste.size() << " yazıcı";
+  // Wine copies the CUPS queues into its registry when a process loads the
+  // spooler, and skips that while another process is at it: the list may
+  // come a moment later, through the other process's copy.
+  std::optional<Yazici> y;
+  ASSERT_TRUE(test::bekle(
+      [&] {
+        for (const auto& a : yazicilari_listele()) {
+          if (a.ad == "VelmoraFis") y = a;
+        }
+        return y.has_value();
+      },
+      20s));
   EXPECT_TRUE(y->hazir);
 
   std::string veri = "\x1b@Velmora fiş\n";
