@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite.
-# Usage: scripts/test.sh [preset]   (debug by default; asan-ubsan, tsan, release)
+# Usage: scripts/test.sh [preset]   (debug by default; asan-ubsan, tsan, release,
+#                                    windows: cross-built, run under wine)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PRESET="${1:-debug}"
 bash scripts/kur.sh
+if [ "$PRESET" = windows ]; then
+  # The toolchain, wine and the static dependency prefix (cached after the first run).
+  VELMORA_WINDOWS_ONEK=$(bash scripts/windows-bagimliliklar.sh)
+  export VELMORA_WINDOWS_ONEK
+fi
 cmake --preset "$PRESET" >/dev/null
 cmake --build --preset "$PRESET"
 ctest --preset "$PRESET" -j "$(nproc)"

@@ -1,15 +1,15 @@
 // Sealing to the Windows user with the system's data protection. No
 // description, entropy or prompt; UI forbidden, and not the machine-wide
 // flag, so only the same Windows user can open a blob.
-#include <dpapi.h>
+// <dpapi.h> needs the types of <windows.h> first.
 #include <windows.h>
+// The include order above matters.
+#include <dpapi.h>
 
 #include <limits>
 #include <memory>
 
 #include "depo/muhur.h"
-
-#pragma comment(lib, "crypt32.lib")
 
 namespace velmora {
 namespace {

@@ -7,16 +7,17 @@
 #include "depo/sqlite.h"
 #include "temel/hata.h"
 #include "temel/kilit.h"
+#include "temel/yol.h"
 
 namespace velmora {
 
 class Veritabani {
  public:
-  // Opens (creating when missing) and runs the schema batch. `yol` may be a
-  // "file:" URI, since URI names are enabled.
+  // Opens (creating when missing) and runs the schema batch. `yol` is UTF-8
+  // and may be a "file:" URI, since URI names are enabled.
   static Sonuc<std::unique_ptr<Veritabani>> ac(const std::string& yol);
   static Sonuc<std::unique_ptr<Veritabani>> ac(const std::filesystem::path& yol) {
-    return ac(yol.string());
+    return ac(utf8_yol(yol));
   }
 
   // Runs `is(sqlite3*)` while holding the lock. SQLite's own mutex is off, so

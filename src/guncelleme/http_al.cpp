@@ -65,7 +65,7 @@ Sonuc<HttpAlCevabi> http_al(const HttpAlIstegi& istek) {
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (istek.ca_dosyasi) curl_easy_setopt(c, CURLOPT_CAINFO, istek.ca_dosyasi->c_str());
+  if (istek.ca_dosyasi) curl_easy_setopt(c, CURLOPT_CAINFO, istek.ca_dosyasi->string().c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, BAGLANTI_SN);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);

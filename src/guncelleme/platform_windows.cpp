@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "guncelleme/platform.h"
+#include "guncelleme/yukleyici.h"
+#include "temel/utf16_windows.h"
 
 namespace velmora {
 namespace {
@@ -24,17 +26,6 @@ std::optional<std::wstring> calisan_dosya() {
     tampon.resize(tampon.size() * 2);
   }
   return std::nullopt;
-}
-
-std::wstring kucuk_harf(const std::wstring& s) {
-  if (s.empty()) return s;
-  const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, s.c_str(),
-                              static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr, 0);
-  if (n <= 0) return s;
-  std::wstring r(static_cast<std::size_t>(n), L'\0');
-  LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, s.c_str(), static_cast<int>(s.size()),
-                r.data(), n, nullptr, nullptr, 0);
-  return r;
 }
 
 std::string sistem_mesaji(const char* ne) {
@@ -85,34 +76,26 @@ PlatformKimligi platform_kimligi() {
 
 bool magaza_kurulumu() {
   const auto exe = calisan_dosya();
-  if (!exe) return false;
-  return kucuk_harf(*exe).find(L"\\windowsapps\\") != std::wstring::npos;
+  return exe && magaza_yolu_mu(utf8(*exe));
 }
 
 Sonuc<void> yukleyiciyi_baslat(std::string_view yukleyici, const PlatformKimligi&,
                                const KurulumAraclari& araclar) {
   // The file itself says how it is started, whatever the feed's key was.
-  const bool pasif = araclar.kurulum_kipi == "passive";
-  if (yukleyici.substr(0, 4) == std::string_view("\xD0\xCF\x11\xE0", 4)) {
-    auto dosya = yukleyiciyi_yaz(yukleyici, L"velmora-guncelleme.msi");
-    if (!dosya) return dosya.hata();
-    return ac(L"msiexec.exe",
-              L"/i \"" + dosya.deger().wstring() + L"\"" + (pasif ? L" /passive" : L""));
+  const auto tur = yukleyici_turu(yukleyici);
+  if (!tur) {
+    return hata(Hata::Tur::Sistem, "the update is neither an MSI package nor an installer program");
   }
-  if (yukleyici.substr(0, 2) == "MZ") {
-    auto dosya = yukleyiciyi_yaz(yukleyici, L"velmora-guncelleme.exe");
-    if (!dosya) return dosya.hata();
-    return ac(dosya.deger().wstring(), pasif ? L"/P" : L"");
-  }
-  return hata(Hata::Tur::Sistem, "the update is neither an MSI package nor an installer program");
+  auto dosya = yukleyiciyi_yaz(yukleyici, utf16(yukleyici_dosya_adi(*tur)).c_str());
+  if (!dosya) return dosya.hata();
+  const auto yol = dosya.deger().u8string();
+  const auto komut =
+      yukleyici_komutu(*tur, std::string(yol.begin(), yol.end()), araclar.kurulum_kipi);
+  return ac(utf16(komut.program), utf16(komut_satiri(komut.argumanlar)));
 }
 
 Sonuc<void> varsayilan_isleyiciyle_ac(const std::string& adres) {
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, adres.data(), static_cast<int>(adres.size()), nullptr, 0);
-  std::wstring genis(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, adres.data(), static_cast<int>(adres.size()), genis.data(), n);
-  return ac(genis, L"");
+  return ac(utf16(adres), L"");
 }
 
 Sonuc<void> yeni_kopya_baslat() {

@@ -14,14 +14,15 @@ namespace {
 constexpr std::uintmax_t SINIR = 1'048'576;
 
 // Set once and never freed, so a writer on another thread can never see a
-// dangling path.
-std::atomic<const std::string*> g_yol{nullptr};
+// dangling path. Kept as a path: it is opened by its native (on Windows
+// wide) name, so any user folder works.
+std::atomic<const std::filesystem::path*> g_yol{nullptr};
 
 }  // namespace
 
 void gunluk_yolunu_sabitle(const std::filesystem::path& yol) {
-  const std::string* bos = nullptr;
-  auto* yeni = new std::string(yol.string());
+  const std::filesystem::path* bos = nullptr;
+  auto* yeni = new std::filesystem::path(yol);
   if (!g_yol.compare_exchange_strong(bos, yeni)) delete yeni;
 }
 
@@ -30,7 +31,7 @@ void gunluk_sifirla_test() {
 }
 
 void gunluk_yaz(std::string_view mesaj) {
-  const std::string* yol = g_yol.load();
+  const std::filesystem::path* yol = g_yol.load();
   if (yol == nullptr) return;
   std::error_code hata;
   const auto boyut = std::filesystem::file_size(*yol, hata);

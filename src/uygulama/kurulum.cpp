@@ -15,6 +15,7 @@
 #include "temel/gunluk.h"
 #include "temel/ozel_dosya.h"
 #include "temel/urun.h"
+#include "temel/yol.h"
 #include "uygulama/pencere.h"
 #include "uygulama/sunucu.h"
 #include "vekil/guncelleme_ucu.h"
@@ -35,7 +36,7 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   std::filesystem::create_directories(*klasor, ec);
   if (ec || !std::filesystem::is_directory(*klasor)) {
     return hata(Hata::Tur::GirisCikis,
-                "veri klasörü oluşturulamadı: " + (ec ? ec.message() : klasor->string()));
+                "veri klasörü oluşturulamadı: " + (ec ? ec.message() : utf8_yol(*klasor)));
   }
 
   // The folder is for this user alone. A failure here ends nothing: the

@@ -1,7 +1,7 @@
 #include "vekil/oturum.h"
 
 #include <charconv>
-#include <ctime>
+#include <chrono>
 
 #include "depo/ayar.h"
 #include "depo/muhur.h"
@@ -92,10 +92,9 @@ std::string_view ad_kismi(std::string_view parca) {
 }  // namespace
 
 int simdiki_yil() {
-  const std::time_t saniye = static_cast<std::time_t>(simdi_ms() / 1000);
-  std::tm tm{};
-  if (!gmtime_r(&saniye, &tm)) return 1970;
-  return tm.tm_year + 1900;
+  using namespace std::chrono;
+  const sys_days gun{days{simdi_ms() / 86'400'000}};
+  return static_cast<int>(year_month_day{gun}.year());
 }
 
 std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view s, int yil) {

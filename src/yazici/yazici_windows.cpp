@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "temel/utf16_windows.h"
 #include "yazici/yazici.h"
 
 namespace velmora {
@@ -14,23 +15,9 @@ namespace {
 constexpr DWORD DURUM_MASKESI = 0x40109a;  // error, jam, paper out, offline, n/a, door
 constexpr DWORD CEVRIMDISI_CALIS = 0x400;  // PRINTER_ATTRIBUTE_WORK_OFFLINE
 
-// UTF-16 up to its NUL; invalid UTF-16 becomes U+FFFD.
-std::string utf8(const wchar_t* w) {
-  if (w == nullptr || *w == L'\0') return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string r(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w, -1, r.data(), n, nullptr, nullptr);
-  r.resize(static_cast<std::size_t>(n - 1));
-  return r;
-}
-
-std::wstring utf16(std::string_view s) {
-  if (s.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring r(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), r.data(), n);
-  return r;
+// A string of the spooler, which may be missing.
+std::string metin(const wchar_t* w) {
+  return w == nullptr ? std::string() : utf8(std::wstring_view(w));
 }
 
 std::string varsayilan_ad() {
@@ -39,7 +26,7 @@ std::string varsayilan_ad() {
   if (uzunluk == 0) return {};
   std::wstring ad(uzunluk, L'\0');
   if (!GetDefaultPrinterW(ad.data(), &uzunluk)) return {};
-  return utf8(ad.c_str());
+  return metin(ad.c_str());
 }
 
 class Yazici_ {
@@ -72,9 +59,9 @@ std::vector<Yazici> yazicilari_listele() {
   std::vector<Yazici> liste;
   for (DWORD i = 0; i < adet; ++i) {
     Yazici y;
-    y.ad = utf8(bilgi[i].pPrinterName);
-    y.surucu = utf8(bilgi[i].pDriverName);
-    y.port = utf8(bilgi[i].pPortName);
+    y.ad = metin(bilgi[i].pPrinterName);
+    y.surucu = metin(bilgi[i].pDriverName);
+    y.port = metin(bilgi[i].pPortName);
     y.fisYazicisi = fis_yazicisi_mi(y.ad, y.surucu, y.port);
     y.varsayilan = !varsayilan.empty() && y.ad == varsayilan;
     y.hazir =

@@ -214,8 +214,7 @@ TEST_F(KuyrukDeposu, TekGovdeSinirdenBuyukseMuhurlenmedenReddedilir) {
 }
 
 TEST_F(KuyrukDeposu, MuhurlenemeyenKayitYazilmaz) {
-  test::dosya_yaz(klasor_.yol() / "dosya", "x");
-  muhur_->yapilandirmayi_degistir(klasor_.yol() / "dosya");
+  if (!muhur_->muhurlemeyi_boz()) GTEST_SKIP() << "the platform's sealing cannot be broken";
   auto s = kuyruga_ekle(*vt_, kayit("k"));
   ASSERT_FALSE(s);
   EXPECT_EQ(s.hata().mesaj, "şifrelenemedi");

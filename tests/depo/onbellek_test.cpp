@@ -141,7 +141,7 @@ TEST_F(OnbellekTest, MihirliBaslayanDuzGovdeYokSayilirSatirKalir) {
 TEST_F(OnbellekTest, BaskaMakinedenGelenMuhurluGovdeYokSayilirSatirKalir) {
   onbellege_yaz(*vt_, "/panel", false, kayit("gizli", 1));
   onbellege_yaz(*vt_, "/ortak.css", true, kayit("body{}", 1));
-  test::dosya_yaz(ortam_.kimlik_dosyasi(), "baska-bir-makine");
+  if (!ortam_.baska_makineye_gec()) GTEST_SKIP() << "the platform seals to its user only";
   EXPECT_EQ(onbellekten_oku(*vt_, "/panel"), std::nullopt);
   EXPECT_TRUE(ham("/panel"));
   EXPECT_EQ(onbellekten_oku(*vt_, "/ortak.css")->govde, "body{}");
@@ -233,10 +233,7 @@ TEST_F(OnbellekTest, MuhurlenemezseGunluklerEskiSatirKalir) {
   onbellege_yaz(*vt_, "/panel?id=1", false, kayit("eski", 10, 200));
   const auto once = ham("/panel?id=1");
   ASSERT_TRUE(once);
-  // The key file is lost and cannot be made again: its folder's place is taken by a file.
-  const fs::path dosya = klasor_.yol() / "yapilandirma-dosyasi";
-  test::dosya_yaz(dosya, "klasör değil");
-  ortam_.yapilandirmayi_degistir(dosya);
+  if (!ortam_.muhurlemeyi_boz()) GTEST_SKIP() << "the platform's sealing cannot be broken";
 
   onbellege_yaz(*vt_, "/panel?id=1", false, kayit("yeni", 20, 500));
   onbellege_yaz(*vt_, "/panel?id=2", false, kayit("yeni", 20, 500));
@@ -253,7 +250,7 @@ TEST_F(OnbellekTest, MuhurlenemezseGunluklerEskiSatirKalir) {
   onbellege_yaz(*vt_, "/assets/a.css", true, kayit("a{}", 30));
   EXPECT_EQ(onbellekten_oku(*vt_, "/assets/a.css")->govde, "a{}");
 
-  ortam_.yapilandirmayi_degistir(ortam_.yapilandirma());
+  ortam_.muhurlemeyi_onar();
   EXPECT_EQ(onbellekten_oku(*vt_, "/panel?id=1")->govde, "eski");
 }
 

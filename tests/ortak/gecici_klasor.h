@@ -1,19 +1,33 @@
 #pragma once
 // A fresh folder under the system temp dir, removed with everything in it.
-#include <stdlib.h>
-
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace velmora::test {
 
 class GeciciKlasor {
  public:
+  // A random name taken only if nobody has it yet (create_directory says
+  // so), readable by the owner alone, as mkdtemp would make it.
   GeciciKlasor() {
-    std::string sablon = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
-    yol_ = mkdtemp(sablon.data());
+    const auto kok = std::filesystem::temp_directory_path();
+    std::random_device rastgele;
+    for (int deneme = 0; deneme < 100; ++deneme) {
+      char ad[32];
+      std::snprintf(ad, sizeof ad, "velmora-test-%08x", static_cast<unsigned>(rastgele()));
+      std::error_code ec;
+      if (std::filesystem::create_directory(kok / ad, ec)) {
+        yol_ = kok / ad;
+        std::filesystem::permissions(yol_, std::filesystem::perms::owner_all, ec);
+        return;
+      }
+    }
+    std::abort();  // no test can run without its folder
   }
   ~GeciciKlasor() {
     std::error_code ec;

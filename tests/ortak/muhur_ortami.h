@@ -1,39 +1,30 @@
 #pragma once
-// Points the sealing at a private key folder and machine id inside a temp
-// folder, so tests never touch the user's real key.
+// Keeps the sealing away from the user's real key for the life of the object
+// (Linux: a private key folder and machine id under `kok`; Windows seals to
+// the test's own user and needs nothing), and breaks it on request.
 #include <filesystem>
-
-#include "depo/muhur_linux.h"
-#include "ortak/gecici_klasor.h"
-#include "ortak/ortam_degiskeni.h"
+#include <memory>
 
 namespace velmora::test {
 
 class MuhurOrtami {
  public:
-  explicit MuhurOrtami(const std::filesystem::path& kok)
-      : yapilandirma_(kok / "yapilandirma"),
-        kimlik_(kok / "machine-id"),
-        xdg_("XDG_CONFIG_HOME", yapilandirma_.string()) {
-    dosya_yaz(kimlik_, "0123456789abcdef0123456789abcdef\n");
-    makine_kimligi_yollari_test(std::vector<std::filesystem::path>{kimlik_});
-  }
-  ~MuhurOrtami() { makine_kimligi_yollari_test(std::nullopt); }
+  explicit MuhurOrtami(const std::filesystem::path& kok);
+  ~MuhurOrtami();
   MuhurOrtami(const MuhurOrtami&) = delete;
   MuhurOrtami& operator=(const MuhurOrtami&) = delete;
 
-  std::filesystem::path anahtar_dosyasi() const {
-    return yapilandirma_ / "com.quorin.velmora" / "muhur.anahtar";
-  }
-  const std::filesystem::path& yapilandirma() const { return yapilandirma_; }
-  const std::filesystem::path& kimlik_dosyasi() const { return kimlik_; }
-  // Points the key folder somewhere else (for instance at a regular file).
-  void yapilandirmayi_degistir(const std::filesystem::path& p) { xdg_.degistir(p.string()); }
+  // Values sealed so far no longer open, as on another machine. False where
+  // the platform offers no way to do that; the test then skips.
+  [[nodiscard]] bool baska_makineye_gec();
+  // Sealing fails from now on (the key cannot be made). False as above.
+  [[nodiscard]] bool muhurlemeyi_boz();
+  // Undoes muhurlemeyi_boz: the key made before opens again.
+  void muhurlemeyi_onar();
 
  private:
-  std::filesystem::path yapilandirma_;
-  std::filesystem::path kimlik_;
-  OrtamDegiskeni xdg_;
+  struct Ic;
+  std::unique_ptr<Ic> ic_;
 };
 
 }  // namespace velmora::test

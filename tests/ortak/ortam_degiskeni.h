@@ -2,24 +2,27 @@
 // Sets (or, given nothing, removes) an environment variable for the life of
 // the object and restores it afterwards. Set it before any thread starts that
 // may read the environment.
-#include <stdlib.h>
-
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 namespace velmora::test {
 
+// The platform's calls (one implementation file per OS).
+void ortam_yaz(const std::string& ad, const std::string& deger);
+void ortam_sil(const std::string& ad);
+
 class OrtamDegiskeni {
  public:
   OrtamDegiskeni(std::string ad, const std::optional<std::string>& deger) : ad_(std::move(ad)) {
-    if (const char* eski = ::getenv(ad_.c_str())) eski_ = eski;
+    if (const char* eski = std::getenv(ad_.c_str())) eski_ = eski;
     degistir(deger);
   }
   ~OrtamDegiskeni() {
     if (eski_) {
-      ::setenv(ad_.c_str(), eski_->c_str(), 1);
+      ortam_yaz(ad_, *eski_);
     } else {
-      ::unsetenv(ad_.c_str());
+      ortam_sil(ad_);
     }
   }
   OrtamDegiskeni(const OrtamDegiskeni&) = delete;
@@ -27,9 +30,9 @@ class OrtamDegiskeni {
 
   void degistir(const std::optional<std::string>& deger) {
     if (deger) {
-      ::setenv(ad_.c_str(), deger->c_str(), 1);
+      ortam_yaz(ad_, *deger);
     } else {
-      ::unsetenv(ad_.c_str());
+      ortam_sil(ad_);
     }
   }
 

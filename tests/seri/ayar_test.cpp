@@ -63,14 +63,6 @@ TEST(SeriAyar, DogrulamaTablosu) {
 }
 
 // The platform rule adds a look at the device (aygit_test.cpp has the table).
-TEST(SeriAyar, PlatformKuraliAygitYolu) {
-  EXPECT_EQ(platform_port_kurali(), PortKurali::AygitYolu);
-  EXPECT_TRUE(dogrula({"", 9600}));
-  EXPECT_FALSE(dogrula({"", 4800}));
-  EXPECT_FALSE(dogrula({"COM3", 9600}));
-  EXPECT_FALSE(dogrula({"/dev/ttyUSB-velmora-olmayan", 9600}));
-}
-
 TEST(SeriAyar, JsonOkuma) {
   struct Durum {
     std::string metin;

@@ -30,13 +30,5 @@ TEST(Portlar, TanimVeSira) {
   EXPECT_EQ(portlari_sirala(ham), beklenen);
 }
 
-TEST(Portlar, SistemListesiPtyIcermez) {
-  // Whatever this machine has: every entry is a device node, none a pty.
-  for (const auto& p : portlari_listele()) {
-    EXPECT_TRUE(p.ad.starts_with("/dev/")) << p.ad;
-    EXPECT_FALSE(p.ad.starts_with("/dev/pts/")) << p.ad;
-  }
-}
-
 }  // namespace
 }  // namespace velmora

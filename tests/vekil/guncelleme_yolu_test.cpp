@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <nlohmann/json.hpp>
 
 #include "guncelleme/guncelleme.h"
 #include "guncelleme/guncelleyici.h"
 #include "guncelleme/imzaci.h"
+#include "ortak/ortam_degiskeni.h"
 #include "ortak/vekil_ortami.h"
 #include "ortak/yerel_http.h"
 
@@ -16,7 +16,8 @@ namespace {
 // endpoints, the first row of the local routes; everything else goes on.
 TEST(GuncellemeYollari, GuncellemeUclariYonlendiricidenOnceYanitlar) {
   guncelleme_sifirla_test();
-  for (const char* ad : {"SNAP", "APPIMAGE", "http_proxy", "HTTP_PROXY", "all_proxy"}) unsetenv(ad);
+  for (const char* ad : {"SNAP", "APPIMAGE", "http_proxy", "HTTP_PROXY", "all_proxy"})
+    test::ortam_sil(ad);
   test::YerelHttp sunucu([](const test::GelenIstek& i) {
     if (i.hedef.rfind("/api/indir/guncelleme", 0) == 0) return test::GidenCevap{204, {}, {}};
     return test::GidenCevap{200, "sunucu:" + i.hedef, {{"content-type", "text/plain"}}};

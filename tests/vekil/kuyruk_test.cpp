@@ -307,8 +307,7 @@ TEST_F(Kuyruk, BinBirinciKayit507AlirHicbirSeyYarimKalmaz) {
 }
 
 TEST_F(Kuyruk, MuhurlenemeyenSatis507Alir) {
-  test::dosya_yaz(o_->klasor() / "dosya", "x");
-  o_->muhur().yapilandirmayi_degistir(o_->klasor() / "dosya");
+  if (!o_->muhur().muhurlemeyi_boz()) GTEST_SKIP() << "the platform's sealing cannot be broken";
   auto y = sat("/api/siparis", "{}");
   EXPECT_EQ(y.durum, 507);
   EXPECT_EQ(y.govde, "{\"error\":\"Satış kuyruğa alınamadı\",\"neden\":\"şifrelenemedi\"}");

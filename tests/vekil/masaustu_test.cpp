@@ -42,7 +42,7 @@ std::string kim(const std::optional<Yanit>& y) {
 
 TEST(MasaustuEslesme, Tablo) {
   // No printers here: nothing listens where CUPS_SERVER points.
-  setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(test::bos_port())).c_str(), 1);
+  test::ortam_yaz("CUPS_SERVER", "127.0.0.1:" + std::to_string(test::bos_port()));
   test::MasaustuOrtami o;
   struct Durum {
     std::string yontem, yol, uc;
@@ -215,7 +215,7 @@ TEST(MasaustuSeri, PtyYalnizIzinleKabulEdilir) {
 }
 
 TEST(MasaustuYazdir, Gecersiz400) {
-  setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(test::bos_port())).c_str(), 1);
+  test::ortam_yaz("CUPS_SERVER", "127.0.0.1:" + std::to_string(test::bos_port()));
   test::MasaustuOrtami o;
   const std::string fazla = base64_kodla(std::string(FIS_SINIRI + 1, 'x'));
   const std::vector<std::string> govdeler = {

@@ -206,9 +206,7 @@ TEST_F(OturumTest, MuhurlenemeyenYeniOturumEskiSatiriSiler) {
   oturumu_kur("onceki-kullanici");
   ASSERT_EQ(saklanan(), "onceki-kullanici");
   const auto nesil = ortam_.uyg().oturum_nesli.load();
-  const auto dosya = ortam_.klasor() / "klasor-degil";
-  test::dosya_yaz(dosya, "x");
-  ortam_.muhur().yapilandirmayi_degistir(dosya);
+  if (!ortam_.muhur().muhurlemeyi_boz()) GTEST_SKIP() << "the platform's sealing cannot be broken";
 
   EXPECT_EQ(oturum_yakala(ortam_.uyg(), "is_takibi_session=yeni-kullanici; Path=/", YIL),
             std::nullopt);

@@ -1,0 +1,60 @@
+// The data folder lies in the user's own profile (%LOCALAPPDATA%), whose
+// access list already admits that user alone (and the system), and files
+// made in it inherit that list. So nothing is changed here: the calls check
+// what they are given and create what is missing.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "temel/ozel_dosya.h"
+#include "temel/tanitici_windows.h"
+#include "temel/utf16_windows.h"
+
+namespace velmora {
+namespace {
+
+Hata sistem_hatasi(const std::filesystem::path& yol, DWORD kod) {
+  const auto u8 = yol.u8string();
+  return hata(Hata::Tur::GirisCikis,
+              std::string(u8.begin(), u8.end()) + ": " + sistem_metni(kod));
+}
+
+}  // namespace
+
+Sonuc<void> klasoru_ozel_yap(const std::filesystem::path& klasor) {
+  const DWORD ozellik = GetFileAttributesW(klasor.c_str());
+  if (ozellik == INVALID_FILE_ATTRIBUTES) return sistem_hatasi(klasor, GetLastError());
+  if (!(ozellik & FILE_ATTRIBUTE_DIRECTORY)) {
+    return sistem_hatasi(klasor, ERROR_DIRECTORY);
+  }
+  return {};
+}
+
+Sonuc<void> dosyayi_ozel_yap(const std::filesystem::path& dosya, bool olustur) {
+  // FILE_FLAG_OPEN_REPARSE_POINT: a link planted under the name is looked
+  // at, not followed.
+  Tanitici h(CreateFileW(dosya.c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         olustur ? OPEN_ALWAYS : OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h.gecerli()) {
+    const DWORD kod = GetLastError();
+    if (!olustur && (kod == ERROR_FILE_NOT_FOUND || kod == ERROR_PATH_NOT_FOUND)) return {};
+    return sistem_hatasi(dosya, kod);
+  }
+  BY_HANDLE_FILE_INFORMATION bilgi;
+  if (!GetFileInformationByHandle(h.ham(), &bilgi)) return sistem_hatasi(dosya, GetLastError());
+  if (bilgi.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
+    const auto u8 = dosya.u8string();
+    return hata(Hata::Tur::GirisCikis, std::string(u8.begin(), u8.end()) + ": düz dosya değil");
+  }
+  return {};
+}
+
+std::FILE* ozel_dosya_ac(const std::filesystem::path& dosya, bool bastan) {
+  // The wide name: the C runtime's narrow names are the ANSI code page.
+  return _wfopen(dosya.c_str(), bastan ? L"wb" : L"ab");
+}
+
+}  // namespace velmora
