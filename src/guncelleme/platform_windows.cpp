@@ -3,7 +3,6 @@
 #include <shellapi.h>
 // clang-format on
 
-#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "guncelleme/platform.h"
 #include "guncelleme/yukleyici.h"
 #include "temel/utf16_windows.h"
+#include "temel/yol.h"
 
 namespace velmora {
 namespace {
@@ -88,9 +88,7 @@ Sonuc<void> yukleyiciyi_baslat(std::string_view yukleyici, const PlatformKimligi
   }
   auto dosya = yukleyiciyi_yaz(yukleyici, utf16(yukleyici_dosya_adi(*tur)).c_str());
   if (!dosya) return dosya.hata();
-  const auto yol = dosya.deger().u8string();
-  const auto komut =
-      yukleyici_komutu(*tur, std::string(yol.begin(), yol.end()), araclar.kurulum_kipi);
+  const auto komut = yukleyici_komutu(*tur, utf8_yol(dosya.deger()), araclar.kurulum_kipi);
   return ac(utf16(komut.program), utf16(komut_satiri(komut.argumanlar)));
 }
 

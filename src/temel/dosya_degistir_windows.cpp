@@ -10,14 +10,10 @@
 #include "temel/dosya_degistir.h"
 #include "temel/tanitici_windows.h"
 #include "temel/utf16_windows.h"
+#include "temel/yol.h"
 
 namespace velmora {
 namespace {
-
-std::string metin(const std::filesystem::path& p) {
-  const auto u8 = p.u8string();
-  return std::string(u8.begin(), u8.end());
-}
 
 Hata sistem_hatasi(const std::string& ne) {
   return hata(Hata::Tur::GirisCikis, ne + ": " + sistem_metni(GetLastError()));
@@ -48,22 +44,22 @@ Sonuc<void> degistir(const std::filesystem::path& hedef, std::string_view icerik
   // CREATE_NEW: never another file under that name.
   Tanitici h(CreateFileW(gecici.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!h.gecerli()) return sistem_hatasi("cannot create a file beside " + metin(hedef));
+  if (!h.gecerli()) return sistem_hatasi("cannot create a file beside " + utf8_yol(hedef));
   GeciciSilici silici(gecici.wstring());
 
   while (!icerik.empty()) {
     const DWORD parca = static_cast<DWORD>(std::min<std::size_t>(icerik.size(), 1u << 30));
     DWORD yazilan = 0;
     if (!WriteFile(h.ham(), icerik.data(), parca, &yazilan, nullptr) || yazilan == 0) {
-      return sistem_hatasi("cannot write " + metin(gecici));
+      return sistem_hatasi("cannot write " + utf8_yol(gecici));
     }
     icerik.remove_prefix(yazilan);
   }
-  if (!FlushFileBuffers(h.ham())) return sistem_hatasi("cannot flush " + metin(gecici));
-  if (!h.kapat()) return sistem_hatasi("cannot close " + metin(gecici));
+  if (!FlushFileBuffers(h.ham())) return sistem_hatasi("cannot flush " + utf8_yol(gecici));
+  if (!h.kapat()) return sistem_hatasi("cannot close " + utf8_yol(gecici));
   if (!MoveFileExW(gecici.c_str(), hedef.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return sistem_hatasi("cannot replace " + metin(hedef));
+    return sistem_hatasi("cannot replace " + utf8_yol(hedef));
   }
   silici.birak();
   return {};
@@ -73,9 +69,9 @@ Sonuc<void> degistir(const std::filesystem::path& hedef, std::string_view icerik
 
 Sonuc<void> dosyayi_atomik_degistir(const std::filesystem::path& hedef, std::string_view icerik) {
   const DWORD ozellik = GetFileAttributesW(hedef.c_str());
-  if (ozellik == INVALID_FILE_ATTRIBUTES) return sistem_hatasi("cannot read " + metin(hedef));
+  if (ozellik == INVALID_FILE_ATTRIBUTES) return sistem_hatasi("cannot read " + utf8_yol(hedef));
   if (ozellik & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return hata(Hata::Tur::GirisCikis, metin(hedef) + " is not a regular file");
+    return hata(Hata::Tur::GirisCikis, utf8_yol(hedef) + " is not a regular file");
   }
   return degistir(hedef, icerik);
 }

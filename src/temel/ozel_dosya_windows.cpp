@@ -10,14 +10,13 @@
 #include "temel/ozel_dosya.h"
 #include "temel/tanitici_windows.h"
 #include "temel/utf16_windows.h"
+#include "temel/yol.h"
 
 namespace velmora {
 namespace {
 
 Hata sistem_hatasi(const std::filesystem::path& yol, DWORD kod) {
-  const auto u8 = yol.u8string();
-  return hata(Hata::Tur::GirisCikis,
-              std::string(u8.begin(), u8.end()) + ": " + sistem_metni(kod));
+  return hata(Hata::Tur::GirisCikis, utf8_yol(yol) + ": " + sistem_metni(kod));
 }
 
 }  // namespace
@@ -46,8 +45,7 @@ Sonuc<void> dosyayi_ozel_yap(const std::filesystem::path& dosya, bool olustur) {
   BY_HANDLE_FILE_INFORMATION bilgi;
   if (!GetFileInformationByHandle(h.ham(), &bilgi)) return sistem_hatasi(dosya, GetLastError());
   if (bilgi.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) {
-    const auto u8 = dosya.u8string();
-    return hata(Hata::Tur::GirisCikis, std::string(u8.begin(), u8.end()) + ": düz dosya değil");
+    return hata(Hata::Tur::GirisCikis, utf8_yol(dosya) + ": düz dosya değil");
   }
   return {};
 }
