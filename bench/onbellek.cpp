@@ -93,15 +93,22 @@ void BM_StatikIsleyiciden(benchmark::State& state) {
   }
 }
 
+// Stores the asset in `o`'s database; false (the benchmark skipped) when
+// there is none.
+bool statik_sakla(benchmark::State& state, Ortam& o, const OnbellekKaydi& k) {
+  if (o.vt() == nullptr) {
+    state.SkipWithError("veritabanı açılamadı");
+    return false;
+  }
+  onbellege_yaz(*o.vt(), STATIK, true, k);
+  return true;
+}
+
 // The same row through the store's read.
 void BM_StatikOnbellektenOku(benchmark::State& state) {
   Ortam o;
-  if (o.vt() == nullptr) {
-    state.SkipWithError("veritabanı açılamadı");
-    return;
-  }
   const OnbellekKaydi k = statik_kayit(state.range(0));
-  onbellege_yaz(*o.vt(), STATIK, true, k);
+  if (!statik_sakla(state, o, k)) return;
   for (auto _ : state) {
     auto okunan = onbellekten_oku(*o.vt(), STATIK);
     if (!okunan || okunan->govde.size() != k.govde.size()) {
@@ -116,12 +123,8 @@ void BM_StatikOnbellektenOku(benchmark::State& state) {
 // statement prepared once, the row copied out as the store does.
 void BM_StatikCiplakSqlite(benchmark::State& state) {
   Ortam o;
-  if (o.vt() == nullptr) {
-    state.SkipWithError("veritabanı açılamadı");
-    return;
-  }
   const OnbellekKaydi k = statik_kayit(state.range(0));
-  onbellege_yaz(*o.vt(), STATIK, true, k);
+  if (!statik_sakla(state, o, k)) return;
   sqlite3_stmt* d = nullptr;
   o.vt()->kilitle([&](sqlite3* db) {
     sqlite3_prepare_v3(db, "SELECT durum, tur, govde, zaman FROM onbellek WHERE anahtar = ?1", -1,
