@@ -1,5 +1,7 @@
 #include "depo/deyim_onbellegi.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 KullanimdakiDeyim::KullanimdakiDeyim(KullanimdakiDeyim&& o) noexcept

@@ -2,7 +2,6 @@
 // Statements kept prepared for the life of one connection. A cache hit or a
 // settings read is a few microseconds of work; preparing its statement again
 // each time costs about as much as the work itself.
-#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <optional>
