@@ -1,16 +1,24 @@
-// Response cache: a sealed (session) write+read against a plain (shared) one,
-// and a write into a full shared partition against a nearly empty one.
+// Response cache: a stored static asset read through the handler and through
+// the store against a bare SQLite lookup with its statement prepared once; a
+// sealed (session) write+read against a plain (shared) one; and a write into a
+// full shared partition against a nearly empty one.
+//
+// main() sets the allocator up as the program does; with
+// VELMORA_VARSAYILAN_BELLEK=1 in the environment it keeps glibc's defaults.
 #include "depo/onbellek.h"
 
 #include <benchmark/benchmark.h>
 #include <sodium.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "depo/muhur.h"
+#include "ortak/vekil_ortami.h"
+#include "temel/bellek.h"
 
 namespace velmora {
 namespace {
@@ -58,6 +66,91 @@ struct Govdeler {
   const std::string& sira(std::int64_t n) const { return n % 2 == 0 ? a : b; }
   std::string a, b;
 };
+
+constexpr const char* STATIK = "/_next/static/chunks/uygulama.js";
+
+OnbellekKaydi statik_kayit(std::int64_t boyut) {
+  OnbellekKaydi k;
+  k.tur = "text/javascript";
+  k.govde = rastgele(static_cast<std::size_t>(boyut));
+  k.zaman = 1;
+  return k;
+}
+
+// The stored asset as the web view asks for it: router, store and answer,
+// with the runtime's thread hand-overs. No upstream is ever reached.
+void BM_StatikIsleyiciden(benchmark::State& state) {
+  test::VekilOrtami o("http://127.0.0.1:9");
+  const OnbellekKaydi k = statik_kayit(state.range(0));
+  onbellege_yaz(o.vt(), STATIK, true, k);
+  for (auto _ : state) {
+    auto y = o.get(STATIK);
+    if (y.durum != 200 || y.govde.size() != k.govde.size()) {
+      state.SkipWithError("önbellek yanıtı yok");
+      break;
+    }
+    benchmark::DoNotOptimize(y);
+  }
+}
+
+// Stores the asset in `o`'s database; false (the benchmark skipped) when
+// there is none.
+bool statik_sakla(benchmark::State& state, Ortam& o, const OnbellekKaydi& k) {
+  if (o.vt() == nullptr) {
+    state.SkipWithError("veritabanı açılamadı");
+    return false;
+  }
+  onbellege_yaz(*o.vt(), STATIK, true, k);
+  return true;
+}
+
+// The same row through the store's read.
+void BM_StatikOnbellektenOku(benchmark::State& state) {
+  Ortam o;
+  const OnbellekKaydi k = statik_kayit(state.range(0));
+  if (!statik_sakla(state, o, k)) return;
+  for (auto _ : state) {
+    auto okunan = onbellekten_oku(*o.vt(), STATIK);
+    if (!okunan || okunan->govde.size() != k.govde.size()) {
+      state.SkipWithError("okunamadı");
+      break;
+    }
+    benchmark::DoNotOptimize(okunan);
+  }
+}
+
+// The floor: the same lookup on bare SQLite under the same lock, its
+// statement prepared once, the row copied out as the store does.
+void BM_StatikCiplakSqlite(benchmark::State& state) {
+  Ortam o;
+  const OnbellekKaydi k = statik_kayit(state.range(0));
+  if (!statik_sakla(state, o, k)) return;
+  sqlite3_stmt* d = nullptr;
+  o.vt()->kilitle([&](sqlite3* db) {
+    sqlite3_prepare_v3(db, "SELECT durum, tur, govde, zaman FROM onbellek WHERE anahtar = ?1", -1,
+                       SQLITE_PREPARE_PERSISTENT, &d, nullptr);
+  });
+  for (auto _ : state) {
+    OnbellekKaydi okunan;
+    o.vt()->kilitle([&](sqlite3*) {
+      sqlite3_bind_text(d, 1, STATIK, -1, SQLITE_STATIC);
+      if (sqlite3_step(d) == SQLITE_ROW) {
+        okunan.durum = static_cast<std::uint16_t>(sqlite3_column_int(d, 0));
+        okunan.tur = reinterpret_cast<const char*>(sqlite3_column_text(d, 1));
+        okunan.govde.assign(static_cast<const char*>(sqlite3_column_blob(d, 2)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(d, 2)));
+        okunan.zaman = sqlite3_column_int64(d, 3);
+      }
+      sqlite3_reset(d);
+    });
+    if (okunan.govde.size() != k.govde.size()) {
+      state.SkipWithError("okunamadı");
+      break;
+    }
+    benchmark::DoNotOptimize(okunan);
+  }
+  o.vt()->kilitle([&](sqlite3*) { sqlite3_finalize(d); });
+}
 
 void yaz_oku(benchmark::State& state, bool ortak) {
   Ortam o;
@@ -169,6 +262,10 @@ void boyut_ve_satir(benchmark::internal::Benchmark* b) {
   }
 }
 
+// Real time for all three: the handler's cost is mostly its thread hand-overs.
+BENCHMARK(BM_StatikIsleyiciden)->Arg(4 << 10)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatikOnbellektenOku)->Arg(4 << 10)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StatikCiplakSqlite)->Arg(4 << 10)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MuhurluYazOku)->Apply(boyutlar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MuhurleAc)->Apply(boyutlar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DuzYazOku)->Apply(boyutlar)->Unit(benchmark::kMicrosecond);
@@ -177,3 +274,12 @@ BENCHMARK(BM_DoluParcayaYeniAnahtar)->Apply(boyutlar)->Unit(benchmark::kMicrosec
 
 }  // namespace
 }  // namespace velmora
+
+int main(int argc, char** argv) {
+  if (std::getenv("VELMORA_VARSAYILAN_BELLEK") == nullptr) velmora::bellegi_ayarla();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

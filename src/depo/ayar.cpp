@@ -3,12 +3,21 @@
 #include "temel/gunluk.h"
 
 namespace velmora {
+namespace {
+
+constexpr std::string_view OKU = "SELECT deger FROM ayar WHERE anahtar = ?1";
+constexpr std::string_view YAZ =
+    "INSERT INTO ayar (anahtar, deger) VALUES (?1, ?2) "
+    "ON CONFLICT(anahtar) DO UPDATE SET deger = excluded.deger";
+constexpr std::string_view SIL = "DELETE FROM ayar WHERE anahtar = ?1";
+
+}  // namespace
 
 std::optional<std::string> ayar_oku(Veritabani& vt, std::string_view anahtar) {
-  return vt.kilitle([&](sqlite3* db) -> std::optional<std::string> {
-    auto d = Deyim::hazirla(db, "SELECT deger FROM ayar WHERE anahtar = ?1");
+  return vt.kilitle([&](Erisim& e) -> std::optional<std::string> {
+    auto d = e.deyim(OKU);
     if (!d) return std::nullopt;
-    Deyim& st = d.deger();
+    Deyim& st = *d.deger();
     if (st.bagla_metin(1, anahtar) != SQLITE_OK) return std::nullopt;
     if (st.adim() != SQLITE_ROW) return std::nullopt;
     if (st.sutun_turu(0) == SQLITE_NULL) return std::nullopt;
@@ -17,13 +26,11 @@ std::optional<std::string> ayar_oku(Veritabani& vt, std::string_view anahtar) {
 }
 
 void ayar_yaz(Veritabani& vt, std::string_view anahtar, std::string_view deger) {
-  const Sonuc<void> s = vt.kilitle([&](sqlite3* db) -> Sonuc<void> {
-    DENE_ATA(st, Deyim::hazirla(db,
-                                "INSERT INTO ayar (anahtar, deger) VALUES (?1, ?2) "
-                                "ON CONFLICT(anahtar) DO UPDATE SET deger = excluded.deger"));
-    if (st.bagla_metin(1, anahtar) != SQLITE_OK || st.bagla_metin(2, deger) != SQLITE_OK ||
-        st.adim() != SQLITE_DONE) {
-      return hata(Hata::Tur::Veritabani, sqlite3_errmsg(db));
+  const Sonuc<void> s = vt.kilitle([&](Erisim& e) -> Sonuc<void> {
+    DENE_ATA(d, e.deyim(YAZ));
+    if (d->bagla_metin(1, anahtar) != SQLITE_OK || d->bagla_metin(2, deger) != SQLITE_OK ||
+        d->adim() != SQLITE_DONE) {
+      return hata(Hata::Tur::Veritabani, sqlite3_errmsg(e.db()));
     }
     return {};
   });
@@ -31,11 +38,11 @@ void ayar_yaz(Veritabani& vt, std::string_view anahtar, std::string_view deger) 
 }
 
 void ayar_sil(Veritabani& vt, std::string_view anahtar) {
-  vt.kilitle([&](sqlite3* db) {
-    auto d = Deyim::hazirla(db, "DELETE FROM ayar WHERE anahtar = ?1");
+  vt.kilitle([&](Erisim& e) {
+    auto d = e.deyim(SIL);
     if (!d) return;
-    if (d.deger().bagla_metin(1, anahtar) != SQLITE_OK) return;
-    (void)d.deger().adim();
+    if (d.deger()->bagla_metin(1, anahtar) != SQLITE_OK) return;
+    (void)d.deger()->adim();
   });
 }
 

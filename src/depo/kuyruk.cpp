@@ -63,7 +63,8 @@ struct Muhurlu {
 
 // The check and the insert in one transaction, so two processes on the same
 // file cannot both take the last place.
-Sonuc<void> sinirli_ekle(sqlite3* db, const KuyrukKaydi& k, const Muhurlu& m) {
+Sonuc<void> sinirli_ekle(Erisim& e, const KuyrukKaydi& k, const Muhurlu& m) {
+  sqlite3* db = e.db();
   if (!calistir(db, "BEGIN IMMEDIATE")) return vt_hatasi(db);
   auto geri_al = [db](Hata h) -> Sonuc<void> {
     if (!sqlite3_get_autocommit(db)) calistir(db, "ROLLBACK");
@@ -71,19 +72,19 @@ Sonuc<void> sinirli_ekle(sqlite3* db, const KuyrukKaydi& k, const Muhurlu& m) {
   };
   const auto boyut = static_cast<std::int64_t>(k.govde.size());
   {
-    auto d = Deyim::hazirla(db, DOLULUK);
-    if (!d || d.deger().adim() != SQLITE_ROW) return geri_al(vt_hatasi(db));
-    if (d.deger().sutun_tam(0) >= KUYRUK_KAYIT_SINIRI) {
+    auto d = e.deyim(DOLULUK);
+    if (!d || d.deger()->adim() != SQLITE_ROW) return geri_al(vt_hatasi(db));
+    if (d.deger()->sutun_tam(0) >= KUYRUK_KAYIT_SINIRI) {
       return geri_al(hata(Hata::Tur::Catisma, "kuyruk dolu: 1000 kayıt"));
     }
-    if (d.deger().sutun_tam(1) + boyut > KUYRUK_GOVDE_SINIRI) {
+    if (d.deger()->sutun_tam(1) + boyut > KUYRUK_GOVDE_SINIRI) {
       return geri_al(hata(Hata::Tur::Catisma, "kuyruk dolu: gövdeler 32 MiB sınırını aşar"));
     }
   }
   {
-    auto d = Deyim::hazirla(db, EKLE);
+    auto d = e.deyim(EKLE);
     if (!d) return geri_al(vt_hatasi(db));
-    Deyim& st = d.deger();
+    Deyim& st = *d.deger();
     if (st.bagla_metin(1, k.kimlik) != SQLITE_OK || st.bagla_tam(2, k.zaman) != SQLITE_OK ||
         st.bagla_metin(3, k.yontem) != SQLITE_OK || st.bagla_metin(4, k.yol) != SQLITE_OK ||
         st.bagla_blob(5, m.basliklar) != SQLITE_OK || st.bagla_blob(6, m.govde) != SQLITE_OK ||
@@ -97,11 +98,11 @@ Sonuc<void> sinirli_ekle(sqlite3* db, const KuyrukKaydi& k, const Muhurlu& m) {
 }
 
 Sonuc<void> kimlikli_degisiklik(Veritabani& vt, std::string_view sql, std::string_view kimlik) {
-  return vt.kilitle([&](sqlite3* db) -> Sonuc<void> {
-    auto d = Deyim::hazirla(db, sql);
-    if (!d) return vt_hatasi(db);
-    if (d.deger().bagla_metin(1, kimlik) != SQLITE_OK || d.deger().adim() != SQLITE_DONE) {
-      return vt_hatasi(db);
+  return vt.kilitle([&](Erisim& e) -> Sonuc<void> {
+    auto d = e.deyim(sql);
+    if (!d) return vt_hatasi(e.db());
+    if (d.deger()->bagla_metin(1, kimlik) != SQLITE_OK || d.deger()->adim() != SQLITE_DONE) {
+      return vt_hatasi(e.db());
     }
     return {};
   });
@@ -124,12 +125,13 @@ Sonuc<void> kuyruga_ekle(Veritabani& vt, const KuyrukKaydi& k) {
   auto oturum = zarfla(k.oturum);
   if (!basliklar || !govde || !oturum) return hata(Hata::Tur::Sistem, "şifrelenemedi");
   const Muhurlu m{std::move(*basliklar), std::move(*govde), std::move(*oturum)};
-  return vt.kilitle([&](sqlite3* db) -> Sonuc<void> {
+  return vt.kilitle([&](Erisim& e) -> Sonuc<void> {
+    sqlite3* db = e.db();
     // The page is told the entry is safe only after this commit, so it is
     // synced through to the disk; everything else keeps the cheaper NORMAL.
     // The lock is held throughout, so no other commit runs with FULL.
     if (!calistir(db, "PRAGMA synchronous=FULL")) return vt_hatasi(db);
-    auto s = sinirli_ekle(db, k, m);
+    auto s = sinirli_ekle(e, k, m);
     calistir(db, "PRAGMA synchronous=NORMAL");
     return s;
   });
@@ -141,13 +143,13 @@ Sonuc<std::optional<BekleyenKayit>> en_eski_bekleyen(Veritabani& vt) {
     std::int64_t zaman;
     std::string yontem, yol, basliklar, govde, oturum;
   };
-  DENE_ATA(satir, vt.kilitle([&](sqlite3* db) -> Sonuc<std::optional<Satir>> {
-    auto d = Deyim::hazirla(db, EN_ESKI);
-    if (!d) return vt_hatasi(db);
-    const int r = d.deger().adim();
+  DENE_ATA(satir, vt.kilitle([&](Erisim& e) -> Sonuc<std::optional<Satir>> {
+    auto d = e.deyim(EN_ESKI);
+    if (!d) return vt_hatasi(e.db());
+    const int r = d.deger()->adim();
     if (r == SQLITE_DONE) return std::optional<Satir>();
-    if (r != SQLITE_ROW) return vt_hatasi(db);
-    const Deyim& st = d.deger();
+    if (r != SQLITE_ROW) return vt_hatasi(e.db());
+    const Deyim& st = *d.deger();
     return std::optional<Satir>(Satir{st.sutun_metin(0), st.sutun_tam(1), st.sutun_metin(2),
                                       st.sutun_metin(3), st.sutun_metin(4), st.sutun_metin(5),
                                       st.sutun_metin(6)});
@@ -175,39 +177,39 @@ Sonuc<void> reddet(Veritabani& vt, std::string_view kimlik, int durum, std::stri
   // An answer that cannot be sealed is not kept; the entry still moves, so
   // it is never retried and never lost.
   const std::string muhurlu = zarfla(utf8_kes(cevap, RED_GOVDE_SINIRI)).value_or(std::string());
-  return vt.kilitle([&](sqlite3* db) -> Sonuc<void> {
-    auto d = Deyim::hazirla(db, REDDET);
-    if (!d) return vt_hatasi(db);
-    Deyim& st = d.deger();
+  return vt.kilitle([&](Erisim& e) -> Sonuc<void> {
+    auto d = e.deyim(REDDET);
+    if (!d) return vt_hatasi(e.db());
+    Deyim& st = *d.deger();
     if (st.bagla_metin(1, kimlik) != SQLITE_OK || st.bagla_tam(2, durum) != SQLITE_OK ||
         st.bagla_blob(3, muhurlu) != SQLITE_OK || st.adim() != SQLITE_DONE) {
-      return vt_hatasi(db);
+      return vt_hatasi(e.db());
     }
     return {};
   });
 }
 
 Sonuc<std::int64_t> bekleyen_sayisi(Veritabani& vt) {
-  return vt.kilitle([&](sqlite3* db) -> Sonuc<std::int64_t> {
-    auto d = Deyim::hazirla(db, SAY);
-    if (!d || d.deger().adim() != SQLITE_ROW) return vt_hatasi(db);
-    return d.deger().sutun_tam(0);
+  return vt.kilitle([&](Erisim& e) -> Sonuc<std::int64_t> {
+    auto d = e.deyim(SAY);
+    if (!d || d.deger()->adim() != SQLITE_ROW) return vt_hatasi(e.db());
+    return d.deger()->sutun_tam(0);
   });
 }
 
 Sonuc<std::vector<ReddedilenKayit>> reddedilenler(Veritabani& vt) {
-  DENE_ATA(liste, vt.kilitle([&](sqlite3* db) -> Sonuc<std::vector<ReddedilenKayit>> {
+  DENE_ATA(liste, vt.kilitle([&](Erisim& e) -> Sonuc<std::vector<ReddedilenKayit>> {
     std::vector<ReddedilenKayit> v;
-    auto d = Deyim::hazirla(db, REDDEDILENLER);
-    if (!d) return vt_hatasi(db);
-    Deyim& st = d.deger();
+    auto d = e.deyim(REDDEDILENLER);
+    if (!d) return vt_hatasi(e.db());
+    Deyim& st = *d.deger();
     int r = SQLITE_ROW;
     while ((r = st.adim()) == SQLITE_ROW) {
       v.push_back(ReddedilenKayit{st.sutun_metin(0), st.sutun_tam(1), st.sutun_metin(2),
                                   st.sutun_metin(3), static_cast<int>(st.sutun_tam(4)),
                                   st.sutun_metin(5)});
     }
-    if (r != SQLITE_DONE) return vt_hatasi(db);
+    if (r != SQLITE_DONE) return vt_hatasi(e.db());
     return v;
   }));
   for (auto& r : liste) r.govde = zarfi_ac_kati(r.govde).value_or(std::string());
@@ -215,13 +217,13 @@ Sonuc<std::vector<ReddedilenKayit>> reddedilenler(Veritabani& vt) {
 }
 
 Sonuc<bool> reddedileni_sil(Veritabani& vt, std::string_view kimlik) {
-  return vt.kilitle([&](sqlite3* db) -> Sonuc<bool> {
-    auto d = Deyim::hazirla(db, REDDEDILENI_SIL);
-    if (!d) return vt_hatasi(db);
-    if (d.deger().bagla_metin(1, kimlik) != SQLITE_OK || d.deger().adim() != SQLITE_DONE) {
-      return vt_hatasi(db);
+  return vt.kilitle([&](Erisim& e) -> Sonuc<bool> {
+    auto d = e.deyim(REDDEDILENI_SIL);
+    if (!d) return vt_hatasi(e.db());
+    if (d.deger()->bagla_metin(1, kimlik) != SQLITE_OK || d.deger()->adim() != SQLITE_DONE) {
+      return vt_hatasi(e.db());
     }
-    return sqlite3_changes(db) > 0;
+    return sqlite3_changes(e.db()) > 0;
   });
 }
 

@@ -1,6 +1,10 @@
 #include "depo/onbellek.h"
 
+#include <atomic>
+#include <limits>
+
 #include "depo/muhur.h"
+#include "depo/onbellek_budama.h"
 #include "temel/gunluk.h"
 #include "temel/metin.h"
 #include "temel/zaman.h"
@@ -14,16 +18,44 @@ constexpr std::string_view YAZ =
     "ON CONFLICT(anahtar) DO UPDATE SET durum = excluded.durum, tur = excluded.tur,\n"
     "govde = excluded.govde, zaman = excluded.zaman";
 
+// The rule of the trim. It walks the newest entries of the partition on the
+// index (parca, zaman) down to the bound on every write, even when it deletes
+// nothing, so it runs only where the partition count is not to be trusted
+// (inside a caller's transaction). Walking the index backwards, rows of equal
+// `zaman` come in descending rowid: the rows past the bound are the ones
+// smallest by (zaman, rowid).
 constexpr std::string_view BUDA =
     "DELETE FROM onbellek WHERE anahtar IN (\n"
     "SELECT anahtar FROM onbellek WHERE parca = ?1 ORDER BY zaman DESC LIMIT -1 OFFSET ?2)";
+
+// The same rows, reached from the other end of the index: only as many as
+// the partition holds over its bound (?2) are visited.
+constexpr std::string_view FAZLAYI_SIL =
+    "DELETE FROM onbellek WHERE rowid IN (\n"
+    "SELECT rowid FROM onbellek WHERE parca = ?1 ORDER BY zaman, rowid LIMIT ?2)";
+
+constexpr std::string_view SAY = "SELECT count(*) FROM onbellek WHERE parca = ?1";
+constexpr std::string_view VERI_SURUMU = "PRAGMA data_version";
+constexpr std::string_view BASLA = "BEGIN IMMEDIATE";
+constexpr std::string_view BITIR = "COMMIT";
+constexpr std::string_view GERI_AL = "ROLLBACK";
 
 constexpr std::string_view OKU = "SELECT durum, tur, govde, zaman FROM onbellek WHERE anahtar = ?1";
 
 constexpr std::string_view TEMIZLE = "DELETE FROM onbellek WHERE parca = 0";
 
-constexpr std::int64_t sinir(int parca) {
-  return parca == PARCA_ORTAK ? 4000 : 1500;
+// A rowid no insert is given (new rowids are one above the largest, or
+// random positive ones once that is taken): set before the upsert, it tells
+// an insert from an update afterwards.
+constexpr std::int64_t EKLENMEDI = std::numeric_limits<std::int64_t>::min();
+
+// The program's bounds, unless a test has set others.
+std::atomic<std::int64_t> g_oturum_siniri{1500};
+std::atomic<std::int64_t> g_ortak_siniri{4000};
+std::atomic<bool> g_basvuru{false};
+
+std::int64_t sinir(int parca) {
+  return (parca == PARCA_ORTAK ? g_ortak_siniri : g_oturum_siniri).load(std::memory_order_relaxed);
 }
 
 // Visible ASCII, space, tab and bytes from 0x80: what a header value may carry.
@@ -36,31 +68,117 @@ bool baslik_degeri_gecerli(std::string_view s) {
 }
 
 // The upsert's error text, or nothing when it succeeded.
-std::optional<std::string> upsert(sqlite3* db, std::string_view anahtar, int parca,
+std::optional<std::string> upsert(Erisim& e, std::string_view anahtar, int parca,
                                   const OnbellekKaydi& kayit, std::string_view govde) {
-  auto d = Deyim::hazirla(db, YAZ);
+  auto d = e.deyim(YAZ);
   if (!d) return d.hata().mesaj;
-  Deyim& st = d.deger();
+  Deyim& st = *d.deger();
   if (st.bagla_metin(1, anahtar) != SQLITE_OK || st.bagla_tam(2, parca) != SQLITE_OK ||
       st.bagla_tam(3, kayit.durum) != SQLITE_OK || st.bagla_metin(4, kayit.tur) != SQLITE_OK ||
       st.bagla_blob(5, govde) != SQLITE_OK || st.bagla_tam(6, kayit.zaman) != SQLITE_OK ||
       st.adim() != SQLITE_DONE) {
-    return std::string(sqlite3_errmsg(db));
+    return std::string(sqlite3_errmsg(e.db()));
   }
   return std::nullopt;
 }
 
-void buda(sqlite3* db, int parca) {
-  auto d = Deyim::hazirla(db, BUDA);
-  if (!d) return;
-  if (d.deger().bagla_tam(1, parca) != SQLITE_OK ||
-      d.deger().bagla_tam(2, sinir(parca)) != SQLITE_OK) {
+bool yalin(Erisim& e, std::string_view sql) {
+  auto d = e.deyim(sql);
+  return d && d.deger()->adim() == SQLITE_DONE;
+}
+
+// The first column of the one row `sql` gives for `parca` (none: no parameter).
+std::optional<std::int64_t> tek_deger(Erisim& e, std::string_view sql,
+                                      std::optional<int> parca = std::nullopt) {
+  auto d = e.deyim(sql);
+  if (!d) return std::nullopt;
+  Deyim& st = *d.deger();
+  if (parca && st.bagla_tam(1, *parca) != SQLITE_OK) return std::nullopt;
+  if (st.adim() != SQLITE_ROW) return std::nullopt;
+  return st.sutun_tam(0);
+}
+
+// Runs a trim statement with ?1 `parca` and ?2 `n`; the rows it deleted, or
+// nothing on an error.
+std::optional<std::int64_t> sil(Erisim& e, std::string_view sql, int parca, std::int64_t n) {
+  auto d = e.deyim(sql);
+  if (!d) return std::nullopt;
+  Deyim& st = *d.deger();
+  if (st.bagla_tam(1, parca) != SQLITE_OK || st.bagla_tam(2, n) != SQLITE_OK ||
+      st.adim() != SQLITE_DONE) {
+    return std::nullopt;
+  }
+  return sqlite3_changes64(e.db());
+}
+
+// How the upsert went, for the count.
+struct YazmaIzi {
+  std::int64_t degisiklik_once;   // sqlite3_total_changes64 before the upsert
+  std::int64_t degisiklik_sonra;  // and after it
+  bool basarili;
+  bool eklendi;  // a new row, in the partition written to
+};
+
+// The trim inside its own write transaction, so no other connection commits
+// between reading the marks and deleting. False on any error; the counts are
+// then dropped by the caller.
+bool sayarak_buda(Erisim& e, int parca, const YazmaIzi& iz) {
+  ParcaSayimi& s = e.parca_sayimi();
+  const auto surum = tek_deger(e, VERI_SURUMU);
+  if (!surum) return false;
+  // The counts hold if no other connection committed since they were last
+  // right and nothing on this connection changed rows but the upsert.
+  const bool tutar = surum == s.veri_surumu && iz.degisiklik_once == s.degisiklik &&
+                     iz.degisiklik_sonra - iz.degisiklik_once == (iz.basarili ? 1 : 0);
+  if (!tutar) s.unut();
+  auto& satir = s.satir[static_cast<std::size_t>(parca)];
+  if (!satir) {
+    satir = tek_deger(e, SAY, parca);
+    if (!satir) return false;
+  } else if (iz.eklendi) {
+    ++*satir;
+  }
+  const std::int64_t fazla = *satir - sinir(parca);
+  if (fazla > 0) {
+    const auto silinen = sil(e, FAZLAYI_SIL, parca, fazla);
+    if (!silinen) return false;
+    *satir -= *silinen;
+  }
+  s.veri_surumu = *surum;
+  return true;
+}
+
+void buda(Erisim& e, int parca, const YazmaIzi& iz) {
+  sqlite3* db = e.db();
+  ParcaSayimi& s = e.parca_sayimi();
+  if (g_basvuru.load(std::memory_order_relaxed) || !sqlite3_get_autocommit(db)) {
+    // A caller's transaction may still roll back what this sees: no count
+    // is kept across it.
+    s.unut();
+    s.degisiklik = -1;
+    (void)sil(e, BUDA, parca, sinir(parca));
     return;
   }
-  (void)d.deger().adim();
+  if (!yalin(e, BASLA)) {
+    s.unut();
+    return;
+  }
+  if (sayarak_buda(e, parca, iz) && yalin(e, BITIR)) {
+    s.degisiklik = sqlite3_total_changes64(db);
+    return;
+  }
+  if (!sqlite3_get_autocommit(db)) (void)yalin(e, GERI_AL);
+  s.unut();
 }
 
 }  // namespace
+
+void budama_ayari_test(std::optional<BudamaAyari> ayar) {
+  const BudamaAyari a = ayar.value_or(BudamaAyari{});
+  g_oturum_siniri.store(a.oturum_siniri, std::memory_order_relaxed);
+  g_ortak_siniri.store(a.ortak_siniri, std::memory_order_relaxed);
+  g_basvuru.store(a.basvuru, std::memory_order_relaxed);
+}
 
 void onbellege_yaz(Veritabani& vt, std::string_view anahtar, bool ortak,
                    const OnbellekKaydi& kayit) {
@@ -76,9 +194,16 @@ void onbellege_yaz(Veritabani& vt, std::string_view anahtar, bool ortak,
   }
   const std::string_view govde = ortak ? std::string_view(kayit.govde) : std::string_view(*zarf);
   // Upsert and trim under one hold of the lock, so no other statement runs between them.
-  const auto hata_metni = vt.kilitle([&](sqlite3* db) {
-    auto h = upsert(db, anahtar, parca, kayit, govde);
-    buda(db, parca);  // also after a failed upsert
+  const auto hata_metni = vt.kilitle([&](Erisim& e) {
+    sqlite3* db = e.db();
+    YazmaIzi iz{};
+    iz.degisiklik_once = sqlite3_total_changes64(db);
+    sqlite3_set_last_insert_rowid(db, EKLENMEDI);
+    auto h = upsert(e, anahtar, parca, kayit, govde);
+    iz.degisiklik_sonra = sqlite3_total_changes64(db);
+    iz.basarili = !h;
+    iz.eklendi = iz.basarili && sqlite3_last_insert_rowid(db) != EKLENMEDI;
+    buda(e, parca, iz);  // also after a failed upsert
     return h;
   });
   if (hata_metni) {
@@ -93,10 +218,10 @@ std::optional<OnbellekKaydi> onbellekten_oku(Veritabani& vt, std::string_view an
     std::string govde;
     std::int64_t zaman;
   };
-  auto satir = vt.kilitle([&](sqlite3* db) -> std::optional<Satir> {
-    auto d = Deyim::hazirla(db, OKU);
+  auto satir = vt.kilitle([&](Erisim& e) -> std::optional<Satir> {
+    auto d = e.deyim(OKU);
     if (!d) return std::nullopt;
-    Deyim& st = d.deger();
+    Deyim& st = *d.deger();
     if (st.bagla_metin(1, anahtar) != SQLITE_OK || st.adim() != SQLITE_ROW) return std::nullopt;
     // A value of another storage class does not fit its field.
     if (st.sutun_turu(0) != SQLITE_INTEGER || st.sutun_turu(1) != SQLITE_TEXT ||
@@ -129,10 +254,7 @@ Yanit onbellek_yaniti(const OnbellekKaydi& kayit, bool zaman_basligi) {
 }
 
 void oturum_onbellegini_temizle(Veritabani& vt) {
-  vt.kilitle([](sqlite3* db) {
-    auto d = Deyim::hazirla(db, TEMIZLE);
-    if (d) (void)d.deger().adim();
-  });
+  vt.kilitle([](Erisim& e) { (void)yalin(e, TEMIZLE); });
 }
 
 }  // namespace velmora

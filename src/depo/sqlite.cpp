@@ -17,16 +17,24 @@ Baglanti& Baglanti::operator=(Baglanti&& o) noexcept {
   return *this;
 }
 
+int Baglanti::kapat() {
+  if (db_ == nullptr) return SQLITE_OK;
+  const int r = sqlite3_close(db_);
+  if (r == SQLITE_OK) db_ = nullptr;
+  return r;
+}
+
 std::string Baglanti::hata_metni() const {
   return db_ != nullptr ? sqlite3_errmsg(db_) : "veritabanı açık değil";
 }
 
-Sonuc<Deyim> Deyim::hazirla(sqlite3* db, std::string_view sql) {
+Sonuc<Deyim> Deyim::hazirla(sqlite3* db, std::string_view sql, unsigned bayraklar) {
   if (sql.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     return hata(Hata::Tur::Veritabani, "SQL çok uzun");
   }
   sqlite3_stmt* st = nullptr;
-  const int r = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &st, nullptr);
+  const int r =
+      sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), bayraklar, &st, nullptr);
   if (r != SQLITE_OK || st == nullptr) {
     if (st != nullptr) sqlite3_finalize(st);
     return hata(Hata::Tur::Veritabani, sqlite3_errmsg(db));

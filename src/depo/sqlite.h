@@ -24,14 +24,19 @@ class Baglanti {
   sqlite3* ham() const { return db_; }
   std::string hata_metni() const;
 
+  // sqlite3_close: fails (SQLITE_BUSY) while a statement is still open, and
+  // then leaves the connection open for the destructor.
+  int kapat();
+
  private:
   sqlite3* db_ = nullptr;
 };
 
 class Deyim {
  public:
-  // Prepares `sql` on `db`; the error carries SQLite's message.
-  static Sonuc<Deyim> hazirla(sqlite3* db, std::string_view sql);
+  // Prepares `sql` on `db`; the error carries SQLite's message. `bayraklar`:
+  // SQLITE_PREPARE_* (SQLITE_PREPARE_PERSISTENT for a statement kept long).
+  static Sonuc<Deyim> hazirla(sqlite3* db, std::string_view sql, unsigned bayraklar = 0);
 
   ~Deyim();
   Deyim(Deyim&& o) noexcept : st_(o.st_) { o.st_ = nullptr; }

@@ -51,4 +51,16 @@ Sonuc<std::unique_ptr<Veritabani>> Veritabani::ac(const std::string& yol) {
   return std::unique_ptr<Veritabani>(new Veritabani(std::move(b)));
 }
 
+Veritabani::~Veritabani() { (void)kapat(); }
+
+Sonuc<void> Veritabani::kapat() {
+  KilitTut k(mu_);
+  // Statements first: sqlite3_close refuses a connection that still has any.
+  deyimler_.bosalt();
+  sayim_ = ParcaSayimi{};
+  const int r = baglanti_.kapat();
+  if (r != SQLITE_OK) return hata(Hata::Tur::Veritabani, baglanti_.hata_metni());
+  return {};
+}
+
 }  // namespace velmora

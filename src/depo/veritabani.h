@@ -3,13 +3,35 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
+#include "depo/deyim_onbellegi.h"
+#include "depo/parca_sayimi.h"
 #include "depo/sqlite.h"
 #include "temel/hata.h"
 #include "temel/kilit.h"
 #include "temel/yol.h"
 
 namespace velmora {
+
+// The connection while its lock is held, with what is kept beside it.
+class Erisim {
+ public:
+  sqlite3* db() const { return db_; }
+  // The kept statement for `sql` (see DeyimOnbellegi).
+  Sonuc<KullanimdakiDeyim> deyim(std::string_view sql) { return deyimler_.al(db_, sql); }
+  // The cache's partition counts on this connection.
+  ParcaSayimi& parca_sayimi() { return sayim_; }
+
+ private:
+  friend class Veritabani;
+  Erisim(sqlite3* db, DeyimOnbellegi& deyimler, ParcaSayimi& sayim)
+      : db_(db), deyimler_(deyimler), sayim_(sayim) {}
+  sqlite3* db_;
+  DeyimOnbellegi& deyimler_;
+  ParcaSayimi& sayim_;
+};
 
 class Veritabani {
  public:
@@ -20,14 +42,29 @@ class Veritabani {
     return ac(utf8_yol(yol));
   }
 
-  // Runs `is(sqlite3*)` while holding the lock. SQLite's own mutex is off, so
-  // this is the only way to touch the connection. Keep `is` to one statement's
-  // work and never wait for the network in it.
+  ~Veritabani();
+  Veritabani(const Veritabani&) = delete;
+  Veritabani& operator=(const Veritabani&) = delete;
+
+  // Runs `is` while holding the lock, with either `sqlite3*` or `Erisim&`,
+  // whichever it takes. SQLite's own mutex is off, so this is the only way to
+  // touch the connection. Keep `is` to one statement's work and never wait
+  // for the network in it.
   template <class F>
   auto kilitle(F&& is) EXCLUDES(mu_) {
     KilitTut k(mu_);
-    return is(baglanti_.ham());
+    if constexpr (std::is_invocable_v<F&, Erisim&>) {
+      Erisim e(baglanti_.ham(), deyimler_, sayim_);
+      return is(e);
+    } else {
+      return is(baglanti_.ham());
+    }
   }
+
+  // Finalizes the kept statements and closes the connection; fails while any
+  // other statement is still open on it. Nothing may use the database
+  // afterwards. The destructor does the same.
+  Sonuc<void> kapat() EXCLUDES(mu_);
 
   // The connection's lock, for lock-order annotations only: work on the
   // connection goes through kilitle().
@@ -38,6 +75,8 @@ class Veritabani {
 
   Kilit mu_;
   Baglanti baglanti_ GUARDED_BY(mu_);
+  DeyimOnbellegi deyimler_ GUARDED_BY(mu_);
+  ParcaSayimi sayim_ GUARDED_BY(mu_);
 };
 
 }  // namespace velmora

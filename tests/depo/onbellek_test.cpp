@@ -286,21 +286,28 @@ TEST_F(OnbellekTest, SaltOkunurVeritabanindaYazmaGunluklenir) {
 }
 
 TEST_F(OnbellekTest, BudamaSorgusuDiziniKullanir) {
-  // The trim statement exactly as the store runs it.
-  const std::string plan_sql =
-      "EXPLAIN QUERY PLAN DELETE FROM onbellek WHERE anahtar IN (\n"
-      "SELECT anahtar FROM onbellek WHERE parca = ?1 ORDER BY zaman DESC LIMIT -1 OFFSET ?2)";
-  const std::string plan = vt_->kilitle([&](sqlite3* db) {
-    std::string p;
-    auto d = Deyim::hazirla(db, plan_sql);
-    EXPECT_TRUE(d);
-    if (!d) return p;
-    while (d.deger().adim() == SQLITE_ROW) p += d.deger().sutun_metin(3) + "\n";
-    return p;
-  });
-  EXPECT_NE(plan.find("USING INDEX onbellek_zaman (parca=?)"), std::string::npos) << plan;
-  EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;  // the index gives the order
-  EXPECT_EQ(plan.find("SCAN onbellek"), std::string::npos) << plan;
+  // The trim statements exactly as the store runs them: the prescribed one,
+  // and the one that deletes only the rows over the bound.
+  const char* sorgular[] = {
+      "DELETE FROM onbellek WHERE anahtar IN (\n"
+      "SELECT anahtar FROM onbellek WHERE parca = ?1 ORDER BY zaman DESC LIMIT -1 OFFSET ?2)",
+      "DELETE FROM onbellek WHERE rowid IN (\n"
+      "SELECT rowid FROM onbellek WHERE parca = ?1 ORDER BY zaman, rowid LIMIT ?2)",
+  };
+  for (const char* sorgu : sorgular) {
+    const std::string plan_sql = std::string("EXPLAIN QUERY PLAN ") + sorgu;
+    const std::string plan = vt_->kilitle([&](sqlite3* db) {
+      std::string p;
+      auto d = Deyim::hazirla(db, plan_sql);
+      EXPECT_TRUE(d);
+      if (!d) return p;
+      while (d.deger().adim() == SQLITE_ROW) p += d.deger().sutun_metin(3) + "\n";
+      return p;
+    });
+    EXPECT_NE(plan.find("INDEX onbellek_zaman (parca=?)"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;  // the index gives the order
+    EXPECT_EQ(plan.find("SCAN onbellek"), std::string::npos) << plan;
+  }
 }
 
 TEST_F(OnbellekTest, AyniAndaYazanVeOkuyanlar) {
