@@ -1,11 +1,18 @@
 #include "vekil/istemci.h"
 
+#include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
+#include "temel/curl_tutamak.h"
+#include "temel/kilit.h"
 #include "temel/metin.h"
+#include "temel/soket_yoklama.h"
 
 namespace velmora {
 
@@ -14,6 +21,16 @@ namespace {
 // Headers of one answer, all lines together; curl's own per-line limit is
 // far below this.
 constexpr std::size_t BASLIK_SINIRI = 1024 * 1024;
+// Easy handles kept for the next requests: as many as the connections kept.
+constexpr std::size_t HAVUZ_SINIRI = 64;
+// The most a "content-length" reserves of the body ahead; a longer body
+// grows as it comes, so a lying header costs no more than this.
+constexpr std::size_t ON_AYIRMA_SINIRI = 8u * 1024 * 1024;
+// Rounds of curl work one wake-up does before other tasks get the thread.
+constexpr int TUR_SINIRI = 16;
+
+using Saat = std::chrono::steady_clock;
+using BitisIslevi = std::function<void(HttpSonucu, bool)>;
 
 bool belirtec_karakteri(unsigned char c) {
   if (c >= '0' && c <= '9') return true;
@@ -46,25 +63,41 @@ std::optional<std::string> parca(CURLU* u, CURLUPart hangi, unsigned bayrak = 0)
   return std::string(ham);
 }
 
-}  // namespace
+// Where an address sends a request, and as whom.
+struct Kaynak {
+  std::optional<std::string> sema, kullanici, parola, konak, port;  // port: default if none
+  bool operator==(const Kaynak&) const = default;
+};
 
-HttpIstemci::Kaynak HttpIstemci::kaynak(CURLU* u) {
+Kaynak kaynak(CURLU* u) {
   return {parca(u, CURLUPART_SCHEME), parca(u, CURLUPART_USER), parca(u, CURLUPART_PASSWORD),
           parca(u, CURLUPART_HOST), parca(u, CURLUPART_PORT, CURLU_DEFAULT_PORT)};
 }
 
-struct HttpIstemci::Aktarim {
-  UrlTutamak adres;  // the transfer reads it until the easy handle goes
+struct Aktarim {
+  UrlTutamak adres;  // the transfer reads it until the easy handle is reset
   KolayTutamak kolay;
   BaslikListesi basliklar;
   std::string istek_govdesi;
-  std::function<void(HttpSonucu)> bitince;
+  BitisIslevi bitince;
   std::size_t govde_siniri = 0;
+  bool govdesiz = false;  // HEAD: a "content-length" tells of a body that never comes
 
   HttpYaniti yanit;
   std::size_t baslik_boyu = 0;
   bool basliklar_tamam = false;
   char hata_tamponu[CURL_ERROR_SIZE] = {};
+
+  // The body's room taken at once from "content-length", so a large body
+  // is not copied over and over as it grows.
+  void yer_ayir(std::string_view deger) {
+    if (govdesiz || yanit.durum < 200 || yanit.durum == 204 || yanit.durum == 304) return;
+    std::uint64_t n = 0;
+    auto [son, ec] = std::from_chars(deger.data(), deger.data() + deger.size(), n);
+    if (ec != std::errc() || son != deger.data() + deger.size()) return;
+    const std::size_t sinir = std::min(govde_siniri, ON_AYIRMA_SINIRI);
+    yanit.govde.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(n, sinir)));
+  }
 
   static std::size_t baslik_al(char* p, std::size_t boy, std::size_t n, void* ud) {
     auto* a = static_cast<Aktarim*>(ud);
@@ -101,8 +134,10 @@ struct HttpIstemci::Aktarim {
     }
     const auto iki_nokta = satir.find(':');
     if (iki_nokta == std::string_view::npos) return uzunluk;
-    a->yanit.basliklar.emplace_back(ascii_kucuk(bosluk_sekme_kirp(satir.substr(0, iki_nokta))),
-                                    std::string(bosluk_sekme_kirp(satir.substr(iki_nokta + 1))));
+    auto& b = a->yanit.basliklar.emplace_back(
+        ascii_kucuk(bosluk_sekme_kirp(satir.substr(0, iki_nokta))),
+        std::string(bosluk_sekme_kirp(satir.substr(iki_nokta + 1))));
+    if (b.first == "content-length") a->yer_ayir(b.second);
     return uzunluk;
   }
 
@@ -113,13 +148,102 @@ struct HttpIstemci::Aktarim {
     a->yanit.govde.append(p, uzunluk);
     return uzunluk;
   }
+
+  HttpSonucu sonuc(CURLcode kod) {
+    if (basliklar_tamam) {
+      HttpYaniti y = std::move(yanit);
+      if (kod != CURLE_OK) {
+        y.govde = std::string();
+        y.govde_eksik = true;
+      }
+      return y;
+    }
+    std::string metin = curl_easy_strerror(kod);
+    if (hata_tamponu[0]) metin += std::string(": ") + hata_tamponu;
+    return hata(Hata::Tur::Ag, std::move(metin));
+  }
 };
 
-void HttpIstemci::AktarimSilici::operator()(Aktarim* a) const {
-  delete a;
-}
+// One of curl's sockets as the loop watches it. The descriptor is curl's:
+// it is given back (released), never closed, before curl closes it.
+struct Soket {
+  Soket(asio::io_context& b, curl_socket_t s) : asio_soketi(b), fd(s) {}
+  ~Soket() {
+    asio::error_code ec;
+    if (asio_soketi.is_open()) asio_soketi.release(ec);
+  }
+  asio::ip::tcp::socket asio_soketi;
+  const curl_socket_t fd;
+  int istenen = 0;  // CURL_POLL_IN / OUT / INOUT
+  bool okuma_bekliyor = false;
+  bool yazma_bekliyor = false;
+  bool kaldirildi = false;  // curl let it go; a wait still running finds this
+};
 
-Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(HttpAyarlari ayarlar) {
+struct Teslim {
+  BitisIslevi bitince;
+  HttpSonucu sonuc;
+};
+
+// Deliveries this thread is making, so that a client destroyed from its own
+// completion does not wait for itself.
+thread_local const void* teslim_eden = nullptr;
+thread_local int teslim_derinligi = 0;
+
+}  // namespace
+
+struct HttpIstemci::Cekirdek : std::enable_shared_from_this<HttpIstemci::Cekirdek> {
+  Cekirdek(asio::io_context& b, HttpAyarlari a)
+      : baglam(b), ayarlar(std::move(a)), zamanlayici(b) {}
+
+  // Set before the client is handed out, read-only after.
+  asio::io_context& baglam;
+  const HttpAyarlari ayarlar;
+  // The configured server as libcurl reads it; nothing when it does not parse.
+  std::optional<Kaynak> sunucu;
+  std::string kodlamalar;  // the "accept-encoding" asked for
+  // HTTP_PROXY for plain http addresses, which curl itself only takes in
+  // lower case; NO_PROXY still applies to it.
+  std::optional<std::string> http_vekili;
+
+  std::atomic<std::uint64_t> acilan{0};
+  // Answers taken out under the lock and not yet handed over.
+  std::atomic<int> teslimde{0};
+
+  // Every call into the multi handle, and so every curl callback, runs
+  // under this lock, on whichever loop thread woke or on the caller's.
+  Kilit mu;
+  CokluTutamak coklu GUARDED_BY(mu);
+  bool durdu GUARDED_BY(mu) = false;
+  std::unordered_map<CURL*, std::unique_ptr<Aktarim>> aktif GUARDED_BY(mu);
+  std::vector<KolayTutamak> havuz GUARDED_BY(mu);
+  std::unordered_map<curl_socket_t, std::shared_ptr<Soket>> soketler GUARDED_BY(mu);
+  // Sockets whose wait just started: they may have been ready before it.
+  std::vector<std::shared_ptr<Soket>> yoklanacak GUARDED_BY(mu);
+  asio::steady_timer zamanlayici GUARDED_BY(mu);
+  std::optional<Saat::time_point> hedef GUARDED_BY(mu);   // when curl wants its timeout run
+  std::optional<Saat::time_point> kurulu GUARDED_BY(mu);  // when the timer fires
+  bool ertelendi GUARDED_BY(mu) = false;                  // a posted round is on its way
+
+  Sonuc<UrlTutamak> adres_kur(std::string_view yol) const;
+  Sonuc<std::unique_ptr<Aktarim>> hazirla(HttpIstegi istek) EXCLUDES(mu);
+  void havuza_don(KolayTutamak k) REQUIRES(mu);
+  void bekle(const std::shared_ptr<Soket>& s) REQUIRES(mu);
+  void turlar(std::vector<Teslim>& biten) REQUIRES(mu);
+  void bitenleri_topla(std::vector<Teslim>& biten) REQUIRES(mu);
+  void zamanlayiciyi_kur() REQUIRES(mu);
+  void ertele() REQUIRES(mu);
+  void olay(const std::shared_ptr<Soket>& s, bool okuma, const asio::error_code& ec) EXCLUDES(mu);
+  void zaman_doldu(const asio::error_code& ec) EXCLUDES(mu);
+  void teslim_et(std::vector<Teslim>& biten, bool yerinde);
+  void kapat() EXCLUDES(mu);
+
+  static int soket_cb(CURL*, curl_socket_t fd, int ne, void* ud, void*);
+  static int zaman_cb(CURLM*, long ms, void* ud);
+};
+
+Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(asio::io_context& baglam,
+                                                         HttpAyarlari ayarlar) {
   const CURLcode genel = curl_hazirla();
   if (genel != CURLE_OK) return hata(Hata::Tur::Ag, curl_easy_strerror(genel));
 
@@ -129,41 +253,39 @@ Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(HttpAyarlari ayarlar) {
   if (!(surum->features & CURL_VERSION_LIBZ))
     return hata(Hata::Tur::Ag, "libcurl gzip desteklemiyor");
 
-  std::shared_ptr<HttpIstemci> ist(new HttpIstemci(std::move(ayarlar)));
+  auto c = std::make_shared<Cekirdek>(baglam, std::move(ayarlar));
   // A server that does not parse is not fatal: every request then fails
   // as it would against an unreachable server.
   if (UrlTutamak u(curl_url());
-      u && curl_url_set(u.get(), CURLUPART_URL, ist->ayarlar_.sunucu.c_str(), 0) == CURLUE_OK) {
-    ist->sunucu_ = kaynak(u.get());
+      u && curl_url_set(u.get(), CURLUPART_URL, c->ayarlar.sunucu.c_str(), 0) == CURLUE_OK) {
+    c->sunucu = kaynak(u.get());
   }
   // A libcurl without brotli would hand over br bodies undecoded, so br is
   // only asked for when it can be decoded.
-  ist->kodlamalar_ = (surum->features & CURL_VERSION_BROTLI) ? "gzip,deflate,br" : "gzip,deflate";
+  c->kodlamalar = (surum->features & CURL_VERSION_BROTLI) ? "gzip,deflate,br" : "gzip,deflate";
 
   const char* kucuk = std::getenv("http_proxy");
   const char* buyuk = std::getenv("HTTP_PROXY");
-  if ((!kucuk || !*kucuk) && buyuk && *buyuk) ist->http_vekili_ = buyuk;
+  if ((!kucuk || !*kucuk) && buyuk && *buyuk) c->http_vekili = buyuk;
 
-  ist->coklu_.reset(curl_multi_init());
-  if (!ist->coklu_) return hata(Hata::Tur::Ag, "curl_multi_init başarısız");
-  curl_multi_setopt(ist->coklu_.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
-  curl_multi_setopt(ist->coklu_.get(), CURLMOPT_MAXCONNECTS, 64L);
-  try {
-    ist->is_parcacigi_ = std::thread([p = ist.get()] { p->dongu(); });
-  } catch (const std::system_error& e) {
-    return hata(Hata::Tur::Sistem, e.what());
-  }
-  return ist;
-}
-
-HttpIstemci::~HttpIstemci() {
   {
-    KilitTut k(mu_);
-    durdu_ = true;
+    KilitTut k(c->mu);
+    c->coklu.reset(curl_multi_init());
+    if (!c->coklu) return hata(Hata::Tur::Ag, "curl_multi_init başarısız");
+    CURLM* m = c->coklu.get();
+    curl_multi_setopt(m, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+    curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, 64L);
+    curl_multi_setopt(m, CURLMOPT_SOCKETFUNCTION, &Cekirdek::soket_cb);
+    curl_multi_setopt(m, CURLMOPT_SOCKETDATA, c.get());
+    curl_multi_setopt(m, CURLMOPT_TIMERFUNCTION, &Cekirdek::zaman_cb);
+    curl_multi_setopt(m, CURLMOPT_TIMERDATA, c.get());
   }
-  if (coklu_) curl_multi_wakeup(coklu_.get());
-  if (is_parcacigi_.joinable()) is_parcacigi_.join();
+  return std::shared_ptr<HttpIstemci>(new HttpIstemci(std::move(c)));
 }
+
+HttpIstemci::~HttpIstemci() { c_->kapat(); }
+
+std::uint64_t HttpIstemci::acilan_baglanti() const { return c_->acilan.load(); }
 
 // The address of `yol` on the configured server, read by libcurl's URL
 // parser; the transfer gets that parsed handle, so the parts checked here
@@ -173,31 +295,24 @@ HttpIstemci::~HttpIstemci() {
 // curl always read them, and not set part by part: curl's part setters
 // lower-case every percent escape, so the server would no longer receive
 // the path the page asked for.
-Sonuc<UrlTutamak> HttpIstemci::adres_kur(std::string_view yol) const {
-  if (!sunucu_) return hata(Hata::Tur::Ag, "sunucu adresi okunamadı: " + ayarlar_.sunucu);
+Sonuc<UrlTutamak> HttpIstemci::Cekirdek::adres_kur(std::string_view yol) const {
+  if (!sunucu) return hata(Hata::Tur::Ag, "sunucu adresi okunamadı: " + ayarlar.sunucu);
   UrlTutamak u(curl_url());
   if (!u) return hata(Hata::Tur::Sistem, "bellek yetmedi");
-  const std::string metin = ayarlar_.sunucu + std::string(yol);
+  const std::string metin = ayarlar.sunucu + std::string(yol);
   if (curl_url_set(u.get(), CURLUPART_URL, metin.c_str(), 0) != CURLUE_OK) {
     return hata(Hata::Tur::Gecersiz, "geçersiz adres");
   }
-  if (kaynak(u.get()) != *sunucu_) {
+  if (kaynak(u.get()) != *sunucu) {
     return hata(Hata::Tur::Gecersiz, "adres sunucunun dışına çıkıyor");
   }
   return u;
 }
 
-Sonuc<HttpIstemci::AktarimPtr> HttpIstemci::hazirla(HttpIstegi istek,
-                                                    std::function<void(HttpSonucu)> bitince) {
+Sonuc<std::unique_ptr<Aktarim>> HttpIstemci::Cekirdek::hazirla(HttpIstegi istek) {
   DENE_ATA(adres, adres_kur(istek.yol));
-  AktarimPtr a(new Aktarim());
+  auto a = std::make_unique<Aktarim>();
   a->adres = std::move(adres);
-  a->kolay.reset(curl_easy_init());
-  if (!a->kolay) return hata(Hata::Tur::Sistem, "curl_easy_init başarısız");
-  a->istek_govdesi = std::move(istek.govde);
-  a->bitince = std::move(bitince);
-  a->govde_siniri = ayarlar_.govde_siniri;
-
   bool content_type_var = false;
   for (const auto& [ad, deger] : istek.basliklar) {
     if (!gecerli_ad(ad) || !gecerli_deger(deger)) {
@@ -208,6 +323,19 @@ Sonuc<HttpIstemci::AktarimPtr> HttpIstemci::hazirla(HttpIstegi istek,
     const std::string satir = deger.empty() ? ad + ";" : ad + ": " + deger;
     if (!a->basliklar.ekle(satir.c_str())) return hata(Hata::Tur::Sistem, "bellek yetmedi");
   }
+  a->istek_govdesi = std::move(istek.govde);
+  a->govde_siniri = ayarlar.govde_siniri;
+  a->govdesiz = istek.yontem == "HEAD";
+
+  {
+    KilitTut k(mu);
+    if (!havuz.empty()) {
+      a->kolay = std::move(havuz.back());
+      havuz.pop_back();
+    }
+  }
+  if (!a->kolay) a->kolay.reset(curl_easy_init());
+  if (!a->kolay) return hata(Hata::Tur::Sistem, "curl_easy_init başarısız");
 
   CURL* h = a->kolay.get();
   const bool govdeli = istek.yontem != "GET" && istek.yontem != "HEAD";
@@ -232,20 +360,18 @@ Sonuc<HttpIstemci::AktarimPtr> HttpIstemci::hazirla(HttpIstegi istek,
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_PRIVATE, a.get());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(ayarlar_.baglanti_suresi.count()));
-  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(ayarlar_.toplam_sure.count()));
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ayarlar.baglanti_suresi.count()));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(ayarlar.toplam_sure.count()));
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, kodlamalar_.c_str());
-  curl_easy_setopt(h, CURLOPT_USERAGENT, ayarlar_.kullanici_ajani.c_str());
+  curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, kodlamalar.c_str());
+  curl_easy_setopt(h, CURLOPT_USERAGENT, ayarlar.kullanici_ajani.c_str());
   curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
   curl_easy_setopt(h, CURLOPT_PIPEWAIT, 1L);
   curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (http_vekili_ && sunucu_->sema == "http")
-    curl_easy_setopt(h, CURLOPT_PROXY, http_vekili_->c_str());
-  if (ayarlar_.ca_dosyasi) curl_easy_setopt(h, CURLOPT_CAINFO, ayarlar_.ca_dosyasi->c_str());
+  if (http_vekili && sunucu->sema == "http") curl_easy_setopt(h, CURLOPT_PROXY, http_vekili->c_str());
+  if (ayarlar.ca_dosyasi) curl_easy_setopt(h, CURLOPT_CAINFO, ayarlar.ca_dosyasi->c_str());
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, a->basliklar.ham());
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Aktarim::baslik_al);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, a.get());
@@ -255,96 +381,288 @@ Sonuc<HttpIstemci::AktarimPtr> HttpIstemci::hazirla(HttpIstegi istek,
   return a;
 }
 
+// A handle back from a transfer: every option it had is dropped, so the next
+// request starts as on a fresh one; its connections stay with the multi.
+void HttpIstemci::Cekirdek::havuza_don(KolayTutamak k) {
+  if (!k) return;
+  curl_easy_reset(k.get());
+  if (havuz.size() < HAVUZ_SINIRI) havuz.push_back(std::move(k));
+}
+
 void HttpIstemci::baslat(HttpIstegi istek, std::function<void(HttpSonucu)> bitince) {
-  auto hazir = hazirla(std::move(istek), bitince);
+  baslat_(std::move(istek),
+          [f = std::move(bitince)](HttpSonucu s, bool) { f(std::move(s)); });
+}
+
+void HttpIstemci::baslat_(HttpIstegi istek, Bitis bitince) {
+  Cekirdek& c = *c_;
+  auto hazir = c.hazirla(std::move(istek));
   if (!hazir) {
-    bitince(hazir.hata());
+    bitince(hazir.hata(), false);
     return;
   }
-  AktarimPtr a = std::move(hazir).deger();
+  std::unique_ptr<Aktarim> a = std::move(hazir).deger();
+  a->bitince = std::move(bitince);
+  std::vector<Teslim> biten;
   {
-    KilitTut k(mu_);
-    if (durdu_) {
-      a.reset();
-      bitince(hata(Hata::Tur::Ag, "istemci kapandı"));
-      return;
+    KilitTut k(c.mu);
+    CURL* h = a->kolay.get();
+    if (c.durdu) {
+      biten.push_back({std::move(a->bitince), hata(Hata::Tur::Ag, "istemci kapandı")});
+      c.havuza_don(std::move(a->kolay));
+    } else if (curl_multi_add_handle(c.coklu.get(), h) != CURLM_OK) {
+      biten.push_back({std::move(a->bitince), hata(Hata::Tur::Ag, "aktarım başlatılamadı")});
+      c.havuza_don(std::move(a->kolay));
+    } else {
+      c.aktif.emplace(h, std::move(a));
+      // Adding asked for an immediate timeout: the request goes out now,
+      // on this thread.
+      c.turlar(biten);
     }
-    bekleyen_.push_back(std::move(a));
+    c.teslimde += static_cast<int>(biten.size());
   }
-  curl_multi_wakeup(coklu_.get());
+  c.teslim_et(biten, false);
 }
 
-namespace {
-
-void bildir(const std::function<void(HttpSonucu)>& bitince, HttpSonucu s) {
-  try {
-    bitince(std::move(s));
-  } catch (...) {
-    // Nothing may cross into curl's loop; the waiting task is lost either way.
+// Starts the waits curl asks for that do not run yet. A wait only learns of
+// readiness that comes after it starts, so the socket is also looked at once
+// (see turlar).
+void HttpIstemci::Cekirdek::bekle(const std::shared_ptr<Soket>& s) {
+  if (s->kaldirildi) return;
+  bool basladi = false;
+  auto ben = shared_from_this();
+  if ((s->istenen & CURL_POLL_IN) && !s->okuma_bekliyor) {
+    s->okuma_bekliyor = true;
+    s->asio_soketi.async_wait(asio::socket_base::wait_read,
+                              [ben, s](const asio::error_code& ec) { ben->olay(s, true, ec); });
+    basladi = true;
   }
+  if ((s->istenen & CURL_POLL_OUT) && !s->yazma_bekliyor) {
+    s->yazma_bekliyor = true;
+    s->asio_soketi.async_wait(asio::socket_base::wait_write,
+                              [ben, s](const asio::error_code& ec) { ben->olay(s, false, ec); });
+    basladi = true;
+  }
+  if (basladi) yoklanacak.push_back(s);
 }
 
-}  // namespace
-
-void HttpIstemci::dongu() {
-  CURLM* m = coklu_.get();
-  std::unordered_map<CURL*, AktarimPtr> aktif;
-  for (;;) {
-    std::deque<AktarimPtr> yeni;
-    {
-      KilitTut k(mu_);
-      if (durdu_) {
-        yeni.swap(bekleyen_);
-        for (auto& a : yeni) aktif.emplace(a->kolay.get(), std::move(a));
-        break;
-      }
-      yeni.swap(bekleyen_);
+// curl's work after any call into the multi handle: answers that ended,
+// sockets that were ready before their wait started, a timeout that is due;
+// then the timer for the next one.
+void HttpIstemci::Cekirdek::turlar(std::vector<Teslim>& biten) {
+  CURLM* m = coklu.get();
+  int calisan = 0;
+  for (int tur = 0;; ++tur) {
+    bitenleri_topla(biten);
+    const bool zamani_geldi = hedef && *hedef <= Saat::now();
+    if (!zamani_geldi && yoklanacak.empty()) break;
+    if (tur == TUR_SINIRI) {
+      ertele();
+      break;
     }
-    for (auto& a : yeni) {
-      CURL* h = a->kolay.get();
-      if (curl_multi_add_handle(m, h) != CURLM_OK) {
-        bildir(a->bitince, hata(Hata::Tur::Ag, "aktarım başlatılamadı"));
-        continue;
-      }
-      aktif.emplace(h, std::move(a));
+    if (zamani_geldi) {
+      hedef.reset();
+      curl_multi_socket_action(m, CURL_SOCKET_TIMEOUT, 0, &calisan);
     }
-
-    int calisan = 0;
-    curl_multi_perform(m, &calisan);
-    int kalan = 0;
-    while (CURLMsg* ileti = curl_multi_info_read(m, &kalan)) {
-      if (ileti->msg != CURLMSG_DONE) continue;
-      CURL* h = ileti->easy_handle;
-      const CURLcode sonuc = ileti->data.result;
-      auto it = aktif.find(h);
-      curl_multi_remove_handle(m, h);
-      if (it == aktif.end()) continue;
-      AktarimPtr a = std::move(it->second);
-      aktif.erase(it);
-
-      long yeni_baglanti = 0;
-      curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &yeni_baglanti);
-      if (yeni_baglanti > 0) acilan_baglanti_.fetch_add(static_cast<std::uint64_t>(yeni_baglanti));
-
-      if (a->basliklar_tamam) {
-        HttpYaniti y = std::move(a->yanit);
-        if (sonuc != CURLE_OK) {
-          y.govde.clear();
-          y.govde_eksik = true;
-        }
-        bildir(a->bitince, std::move(y));
-      } else {
-        std::string metin = curl_easy_strerror(sonuc);
-        if (a->hata_tamponu[0]) metin += std::string(": ") + a->hata_tamponu;
-        bildir(a->bitince, hata(Hata::Tur::Ag, std::move(metin)));
+    if (yoklanacak.empty()) continue;
+    std::vector<std::shared_ptr<Soket>> adaylar;
+    adaylar.swap(yoklanacak);
+    std::vector<SoketSorusu> sorular;
+    sorular.reserve(adaylar.size());
+    for (const auto& s : adaylar) {
+      sorular.push_back({s->fd, (s->istenen & CURL_POLL_IN) != 0, (s->istenen & CURL_POLL_OUT) != 0});
+    }
+    soketleri_yokla(sorular);
+    for (std::size_t i = 0; i < adaylar.size(); ++i) {
+      const int bitler = (sorular[i].okunur ? CURL_CSELECT_IN : 0) |
+                         (sorular[i].yazilir ? CURL_CSELECT_OUT : 0);
+      // Its wait keeps running: what comes after this is not missed.
+      if (bitler && !adaylar[i]->kaldirildi) {
+        curl_multi_socket_action(m, adaylar[i]->fd, bitler, &calisan);
       }
     }
-    curl_multi_poll(m, nullptr, 0, 1000, nullptr);
   }
-  for (auto& [h, a] : aktif) {
+  zamanlayiciyi_kur();
+}
+
+void HttpIstemci::Cekirdek::bitenleri_topla(std::vector<Teslim>& biten) {
+  CURLM* m = coklu.get();
+  int kalan = 0;
+  while (CURLMsg* ileti = curl_multi_info_read(m, &kalan)) {
+    if (ileti->msg != CURLMSG_DONE) continue;
+    CURL* h = ileti->easy_handle;
+    const CURLcode kod = ileti->data.result;
+    auto it = aktif.find(h);
     curl_multi_remove_handle(m, h);
-    bildir(a->bitince, hata(Hata::Tur::Ag, "istemci kapandı"));
+    if (it == aktif.end()) continue;
+    std::unique_ptr<Aktarim> a = std::move(it->second);
+    aktif.erase(it);
+
+    long yeni_baglanti = 0;
+    curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &yeni_baglanti);
+    if (yeni_baglanti > 0) acilan.fetch_add(static_cast<std::uint64_t>(yeni_baglanti));
+    biten.push_back({std::move(a->bitince), a->sonuc(kod)});
+    havuza_don(std::move(a->kolay));
   }
+}
+
+// The timer is only moved earlier: a timeout curl puts later (or drops) lets
+// the set one fire early, which does no harm and sets the timer again.
+void HttpIstemci::Cekirdek::zamanlayiciyi_kur() {
+  if (!hedef || (kurulu && *kurulu <= *hedef)) return;
+  kurulu = hedef;
+  zamanlayici.expires_at(*hedef);
+  zamanlayici.async_wait([ben = shared_from_this()](const asio::error_code& ec) {
+    ben->zaman_doldu(ec);
+  });
+}
+
+// The rest of the work in a round of its own, after other tasks.
+void HttpIstemci::Cekirdek::ertele() {
+  if (ertelendi) return;
+  ertelendi = true;
+  asio::post(baglam, [ben = shared_from_this()] {
+    std::vector<Teslim> biten;
+    {
+      KilitTut k(ben->mu);
+      ben->ertelendi = false;
+      if (ben->durdu) return;
+      ben->turlar(biten);
+      ben->teslimde += static_cast<int>(biten.size());
+    }
+    ben->teslim_et(biten, true);
+  });
+}
+
+void HttpIstemci::Cekirdek::olay(const std::shared_ptr<Soket>& s, bool okuma,
+                                 const asio::error_code& ec) {
+  std::vector<Teslim> biten;
+  {
+    KilitTut k(mu);
+    (okuma ? s->okuma_bekliyor : s->yazma_bekliyor) = false;
+    if (durdu || s->kaldirildi || ec == asio::error::operation_aborted) return;
+    if (!(s->istenen & (okuma ? CURL_POLL_IN : CURL_POLL_OUT))) return;
+    int bitler = okuma ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
+    if (ec) bitler |= CURL_CSELECT_ERR;
+    int calisan = 0;
+    curl_multi_socket_action(coklu.get(), s->fd, bitler, &calisan);
+    bekle(s);
+    turlar(biten);
+    teslimde += static_cast<int>(biten.size());
+  }
+  teslim_et(biten, true);
+}
+
+void HttpIstemci::Cekirdek::zaman_doldu(const asio::error_code& ec) {
+  if (ec == asio::error::operation_aborted) return;  // set anew, or the client stopped
+  std::vector<Teslim> biten;
+  {
+    KilitTut k(mu);
+    kurulu.reset();
+    if (durdu) return;
+    turlar(biten);
+    teslimde += static_cast<int>(biten.size());
+  }
+  teslim_et(biten, true);
+}
+
+void HttpIstemci::Cekirdek::teslim_et(std::vector<Teslim>& biten, bool yerinde) {
+  if (biten.empty()) return;
+  const void* onceki = teslim_eden;
+  const int onceki_derinlik = teslim_derinligi;
+  if (teslim_eden != this) teslim_derinligi = 0;
+  teslim_eden = this;
+  for (auto& t : biten) {
+    ++teslim_derinligi;
+    try {
+      t.bitince(std::move(t.sonuc), yerinde);
+    } catch (...) {
+      // Nothing may cross into the loop; the waiting task is lost either way.
+    }
+    --teslim_derinligi;
+    teslimde.fetch_sub(1);
+  }
+  teslim_eden = onceki;
+  teslim_derinligi = onceki_derinlik;
+  biten.clear();
+}
+
+void HttpIstemci::Cekirdek::kapat() {
+  std::vector<Teslim> biten;
+  {
+    KilitTut k(mu);
+    if (durdu) return;
+    durdu = true;
+    CURLM* m = coklu.get();
+    for (auto& [h, a] : aktif) {
+      curl_multi_remove_handle(m, h);
+      biten.push_back({std::move(a->bitince), hata(Hata::Tur::Ag, "istemci kapandı")});
+      a->kolay.reset();  // before the address and headers it reads go
+    }
+    aktif.clear();
+    havuz.clear();
+    zamanlayici.cancel();
+    coklu.reset();  // closes the connections, letting their sockets go first
+    for (auto& [fd, s] : soketler) {
+      s->kaldirildi = true;
+      asio::error_code ec;
+      s->asio_soketi.release(ec);
+    }
+    soketler.clear();
+    yoklanacak.clear();
+    teslimde += static_cast<int>(biten.size());
+  }
+  teslim_et(biten, false);
+  // Answers another thread took out before the stop are handed over before
+  // the client is gone; this thread's own (it may be destroying the client
+  // from one of them) are not waited for.
+  const int kendi = teslim_eden == this ? teslim_derinligi : 0;
+  while (teslimde.load() > kendi) std::this_thread::yield();
+}
+
+int HttpIstemci::Cekirdek::soket_cb(CURL*, curl_socket_t fd, int ne, void* ud, void*) {
+  auto* c = static_cast<Cekirdek*>(ud);
+  c->mu.tutuluyor();
+  try {
+    auto it = c->soketler.find(fd);
+    if (ne == CURL_POLL_REMOVE) {
+      // curl closes the socket after this returns: asio lets go of it first.
+      if (it != c->soketler.end()) {
+        it->second->kaldirildi = true;
+        asio::error_code ec;
+        it->second->asio_soketi.release(ec);
+        c->soketler.erase(it);
+      }
+      return 0;
+    }
+    std::shared_ptr<Soket> s;
+    if (it == c->soketler.end()) {
+      s = std::make_shared<Soket>(c->baglam, fd);
+      asio::error_code ec;
+      // The protocol only labels the handle; waits do not look at it.
+      s->asio_soketi.assign(asio::ip::tcp::v4(), fd, ec);
+      if (ec) return -1;
+      c->soketler.emplace(fd, s);
+    } else {
+      s = it->second;
+    }
+    s->istenen = ne;
+    c->bekle(s);
+    return 0;
+  } catch (...) {
+    return -1;  // out of memory: the transfer runs into its timeout
+  }
+}
+
+int HttpIstemci::Cekirdek::zaman_cb(CURLM*, long ms, void* ud) {
+  auto* c = static_cast<Cekirdek*>(ud);
+  c->mu.tutuluyor();
+  if (ms < 0) {
+    c->hedef.reset();
+  } else {
+    c->hedef = Saat::now() + std::chrono::milliseconds(ms);
+  }
+  return 0;
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "ortak/ornek_sunucu.h"
 #include "ortak/ortam_degiskeni.h"
 #include "ortak/yerel_http.h"
+#include "temel/calisma.h"
 
 namespace velmora {
 namespace {
@@ -23,10 +24,16 @@ HttpSonucu get(HttpIstemci& ist, const std::string& yol, std::vector<Baslik> bas
   return al(ist, HttpIstegi{"GET", yol, std::move(basliklar), {}});
 }
 
+// The loop the clients run on; it outlives every client of the tests.
+Calisma& calisma() {
+  static const std::shared_ptr<Calisma> c = Calisma::olustur(2, 1);
+  return *c;
+}
+
 std::shared_ptr<HttpIstemci> istemci(std::string sunucu, HttpAyarlari a = {}) {
   a.sunucu = std::move(sunucu);
   if (a.kullanici_ajani.empty()) a.kullanici_ajani = "VelmoraMasaustu/0.5.0";
-  auto s = HttpIstemci::olustur(std::move(a));
+  auto s = HttpIstemci::olustur(calisma().baglam(), std::move(a));
   EXPECT_TRUE(s) << s.hata().mesaj;
   return s.deger();
 }
