@@ -29,8 +29,14 @@
 namespace velmora {
 namespace {
 
-// As the program does first thing in main().
-const bool bellek_ayarlandi = (bellegi_ayarla(), true);
+// As the program does first thing in main(). VELMORA_BELLEK_VARSAYILAN=1
+// leaves the allocator as it comes, to measure what the setting gives.
+const bool bellek_ayarlandi = [] {
+  const char* v = std::getenv("VELMORA_BELLEK_VARSAYILAN");
+  if (v && *v == '1') return false;
+  bellegi_ayarla();
+  return true;
+}();
 
 test::OrnekSunucu& sunucu() {
   static test::OrnekSunucu s(true);

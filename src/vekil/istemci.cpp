@@ -1,6 +1,10 @@
 #include "vekil/istemci.h"
 
+#include <asio/bind_executor.hpp>
+#include <asio/dispatch.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/post.hpp>
+#include <asio/strand.hpp>
 #include <asio/steady_timer.hpp>
 #include <atomic>
 #include <charconv>
@@ -30,7 +34,7 @@ constexpr std::size_t ON_AYIRMA_SINIRI = 8u * 1024 * 1024;
 constexpr int TUR_SINIRI = 16;
 
 using Saat = std::chrono::steady_clock;
-using BitisIslevi = std::function<void(HttpSonucu, bool)>;
+using BitisIslevi = std::function<void(HttpSonucu)>;
 
 bool belirtec_karakteri(unsigned char c) {
   if (c >= '0' && c <= '9') return true;
@@ -194,10 +198,14 @@ thread_local int teslim_derinligi = 0;
 
 struct HttpIstemci::Cekirdek : std::enable_shared_from_this<HttpIstemci::Cekirdek> {
   Cekirdek(asio::io_context& b, HttpAyarlari a)
-      : baglam(b), ayarlar(std::move(a)), zamanlayici(b) {}
+      : baglam(b), serit(asio::make_strand(b)), ayarlar(std::move(a)), zamanlayici(serit) {}
 
   // Set before the client is handed out, read-only after.
   asio::io_context& baglam;
+  // Every wait, the timer and each start run here: one at a time, and a
+  // thread that finds the strand busy leaves its work queued instead of
+  // sleeping on the lock.
+  asio::strand<asio::io_context::executor_type> serit;
   const HttpAyarlari ayarlar;
   // The configured server as libcurl reads it; nothing when it does not parse.
   std::optional<Kaynak> sunucu;
@@ -211,10 +219,13 @@ struct HttpIstemci::Cekirdek : std::enable_shared_from_this<HttpIstemci::Cekirde
   std::atomic<int> teslimde{0};
 
   // Every call into the multi handle, and so every curl callback, runs
-  // under this lock, on whichever loop thread woke or on the caller's.
+  // under this lock. On the strand it is never contended; it is there for
+  // the callers outside it (a start, the stop), which may come from any
+  // thread and while the loop no longer runs.
   Kilit mu;
   CokluTutamak coklu GUARDED_BY(mu);
   bool durdu GUARDED_BY(mu) = false;
+  std::vector<std::unique_ptr<Aktarim>> baslayacak GUARDED_BY(mu);  // handed to the strand
   std::unordered_map<CURL*, std::unique_ptr<Aktarim>> aktif GUARDED_BY(mu);
   std::vector<KolayTutamak> havuz GUARDED_BY(mu);
   std::unordered_map<curl_socket_t, std::shared_ptr<Soket>> soketler GUARDED_BY(mu);
@@ -235,7 +246,8 @@ struct HttpIstemci::Cekirdek : std::enable_shared_from_this<HttpIstemci::Cekirde
   void ertele() REQUIRES(mu);
   void olay(const std::shared_ptr<Soket>& s, bool okuma, const asio::error_code& ec) EXCLUDES(mu);
   void zaman_doldu(const asio::error_code& ec) EXCLUDES(mu);
-  void teslim_et(std::vector<Teslim>& biten, bool yerinde);
+  void baslayanlar() EXCLUDES(mu);
+  void teslim_et(std::vector<Teslim>& biten);
   void kapat() EXCLUDES(mu);
 
   static int soket_cb(CURL*, curl_socket_t fd, int ne, void* ud, void*);
@@ -390,38 +402,52 @@ void HttpIstemci::Cekirdek::havuza_don(KolayTutamak k) {
 }
 
 void HttpIstemci::baslat(HttpIstegi istek, std::function<void(HttpSonucu)> bitince) {
-  baslat_(std::move(istek),
-          [f = std::move(bitince)](HttpSonucu s, bool) { f(std::move(s)); });
-}
-
-void HttpIstemci::baslat_(HttpIstegi istek, Bitis bitince) {
   Cekirdek& c = *c_;
   auto hazir = c.hazirla(std::move(istek));
   if (!hazir) {
-    bitince(hazir.hata(), false);
+    bitince(hazir.hata());
     return;
   }
   std::unique_ptr<Aktarim> a = std::move(hazir).deger();
-  a->bitince = std::move(bitince);
-  std::vector<Teslim> biten;
   {
     KilitTut k(c.mu);
-    CURL* h = a->kolay.get();
-    if (c.durdu) {
-      biten.push_back({std::move(a->bitince), hata(Hata::Tur::Ag, "istemci kapandı")});
-      c.havuza_don(std::move(a->kolay));
-    } else if (curl_multi_add_handle(c.coklu.get(), h) != CURLM_OK) {
-      biten.push_back({std::move(a->bitince), hata(Hata::Tur::Ag, "aktarım başlatılamadı")});
-      c.havuza_don(std::move(a->kolay));
-    } else {
-      c.aktif.emplace(h, std::move(a));
-      // Adding asked for an immediate timeout: the request goes out now,
-      // on this thread.
-      c.turlar(biten);
+    if (!c.durdu) {
+      a->bitince = std::move(bitince);
+      c.baslayacak.push_back(std::move(a));
     }
-    c.teslimde += static_cast<int>(biten.size());
   }
-  c.teslim_et(biten, false);
+  if (!a) {
+    // On the loop with the strand free this runs here and now.
+    asio::dispatch(c.serit, [ben = c_] { ben->baslayanlar(); });
+    return;
+  }
+  {
+    KilitTut k(c.mu);
+    c.havuza_don(std::move(a->kolay));
+  }
+  bitince(hata(Hata::Tur::Ag, "istemci kapandı"));
+}
+
+void HttpIstemci::Cekirdek::baslayanlar() {
+  std::vector<Teslim> biten;
+  {
+    KilitTut k(mu);
+    if (durdu || baslayacak.empty()) return;
+    for (auto& a : baslayacak) {
+      CURL* h = a->kolay.get();
+      if (curl_multi_add_handle(coklu.get(), h) != CURLM_OK) {
+        biten.push_back({std::move(a->bitince), hata(Hata::Tur::Ag, "aktarım başlatılamadı")});
+        havuza_don(std::move(a->kolay));
+        continue;
+      }
+      aktif.emplace(h, std::move(a));
+    }
+    baslayacak.clear();
+    // Adding asked for an immediate timeout: the requests go out now.
+    turlar(biten);
+    teslimde += static_cast<int>(biten.size());
+  }
+  teslim_et(biten);
 }
 
 // Starts the waits curl asks for that do not run yet. A wait only learns of
@@ -433,14 +459,16 @@ void HttpIstemci::Cekirdek::bekle(const std::shared_ptr<Soket>& s) {
   auto ben = shared_from_this();
   if ((s->istenen & CURL_POLL_IN) && !s->okuma_bekliyor) {
     s->okuma_bekliyor = true;
-    s->asio_soketi.async_wait(asio::socket_base::wait_read,
-                              [ben, s](const asio::error_code& ec) { ben->olay(s, true, ec); });
+    s->asio_soketi.async_wait(
+        asio::socket_base::wait_read,
+        asio::bind_executor(serit, [ben, s](const asio::error_code& ec) { ben->olay(s, true, ec); }));
     basladi = true;
   }
   if ((s->istenen & CURL_POLL_OUT) && !s->yazma_bekliyor) {
     s->yazma_bekliyor = true;
-    s->asio_soketi.async_wait(asio::socket_base::wait_write,
-                              [ben, s](const asio::error_code& ec) { ben->olay(s, false, ec); });
+    s->asio_soketi.async_wait(
+        asio::socket_base::wait_write,
+        asio::bind_executor(serit, [ben, s](const asio::error_code& ec) { ben->olay(s, false, ec); }));
     basladi = true;
   }
   if (basladi) yoklanacak.push_back(s);
@@ -521,7 +549,7 @@ void HttpIstemci::Cekirdek::zamanlayiciyi_kur() {
 void HttpIstemci::Cekirdek::ertele() {
   if (ertelendi) return;
   ertelendi = true;
-  asio::post(baglam, [ben = shared_from_this()] {
+  asio::post(serit, [ben = shared_from_this()] {
     std::vector<Teslim> biten;
     {
       KilitTut k(ben->mu);
@@ -530,7 +558,7 @@ void HttpIstemci::Cekirdek::ertele() {
       ben->turlar(biten);
       ben->teslimde += static_cast<int>(biten.size());
     }
-    ben->teslim_et(biten, true);
+    ben->teslim_et(biten);
   });
 }
 
@@ -550,7 +578,7 @@ void HttpIstemci::Cekirdek::olay(const std::shared_ptr<Soket>& s, bool okuma,
     turlar(biten);
     teslimde += static_cast<int>(biten.size());
   }
-  teslim_et(biten, true);
+  teslim_et(biten);
 }
 
 void HttpIstemci::Cekirdek::zaman_doldu(const asio::error_code& ec) {
@@ -563,10 +591,10 @@ void HttpIstemci::Cekirdek::zaman_doldu(const asio::error_code& ec) {
     turlar(biten);
     teslimde += static_cast<int>(biten.size());
   }
-  teslim_et(biten, true);
+  teslim_et(biten);
 }
 
-void HttpIstemci::Cekirdek::teslim_et(std::vector<Teslim>& biten, bool yerinde) {
+void HttpIstemci::Cekirdek::teslim_et(std::vector<Teslim>& biten) {
   if (biten.empty()) return;
   const void* onceki = teslim_eden;
   const int onceki_derinlik = teslim_derinligi;
@@ -575,7 +603,7 @@ void HttpIstemci::Cekirdek::teslim_et(std::vector<Teslim>& biten, bool yerinde) 
   for (auto& t : biten) {
     ++teslim_derinligi;
     try {
-      t.bitince(std::move(t.sonuc), yerinde);
+      t.bitince(std::move(t.sonuc));
     } catch (...) {
       // Nothing may cross into the loop; the waiting task is lost either way.
     }
@@ -600,6 +628,11 @@ void HttpIstemci::Cekirdek::kapat() {
       a->kolay.reset();  // before the address and headers it reads go
     }
     aktif.clear();
+    for (auto& a : baslayacak) {
+      biten.push_back({std::move(a->bitince), hata(Hata::Tur::Ag, "istemci kapandı")});
+      a->kolay.reset();
+    }
+    baslayacak.clear();
     havuz.clear();
     zamanlayici.cancel();
     coklu.reset();  // closes the connections, letting their sockets go first
@@ -612,7 +645,7 @@ void HttpIstemci::Cekirdek::kapat() {
     yoklanacak.clear();
     teslimde += static_cast<int>(biten.size());
   }
-  teslim_et(biten, false);
+  teslim_et(biten);
   // Answers another thread took out before the stop are handed over before
   // the client is gone; this thread's own (it may be destroying the client
   // from one of them) are not waited for.

@@ -7,9 +7,8 @@
 // its own executor when the answer is complete.
 #include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>
-#include <asio/dispatch.hpp>
+#include <asio/defer.hpp>
 #include <asio/io_context.hpp>
-#include <asio/post.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -70,25 +69,22 @@ class HttpIstemci {
   HttpIstemci& operator=(const HttpIstemci&) = delete;
 
   // Starts the request; `bitince` runs once, on a thread of the loop or,
-  // when the request is refused or ends before this returns, on the
-  // caller's; it must neither throw nor block.
+  // when the request is refused or the client has stopped, on the caller's;
+  // it must neither throw nor block.
   void baslat(HttpIstegi istek, std::function<void(HttpSonucu)> bitince);
 
-  // Asio form: the completion runs on the caller's associated executor; at
-  // once when the answer is read on a thread of that executor's loop.
+  // Asio form: the completion runs on the caller's associated executor. It
+  // is deferred, not posted: read on a thread of that executor's loop, the
+  // answer goes on on that same thread once the client's work there is done,
+  // without waking another.
   template <class Belirtec>
   auto gonder(HttpIstegi istek, Belirtec&& belirtec) {
     return asio::async_initiate<Belirtec, void(HttpSonucu)>(
         [this](auto isleyici, HttpIstegi i) {
           auto yurutucu = asio::get_associated_executor(isleyici);
           auto kutu = std::make_shared<decltype(isleyici)>(std::move(isleyici));
-          baslat_(std::move(i), [yurutucu, kutu](HttpSonucu s, bool yerinde) {
-            auto is = [kutu, s = std::move(s)]() mutable { (*kutu)(std::move(s)); };
-            if (yerinde) {
-              asio::dispatch(yurutucu, std::move(is));
-            } else {
-              asio::post(yurutucu, std::move(is));
-            }
+          baslat(std::move(i), [yurutucu, kutu](HttpSonucu s) {
+            asio::defer(yurutucu, [kutu, s = std::move(s)]() mutable { (*kutu)(std::move(s)); });
           });
         },
         belirtec, std::move(istek));
@@ -99,12 +95,8 @@ class HttpIstemci {
 
  private:
   struct Cekirdek;
-  // `yerinde`: the answer was read on a loop thread, outside the caller's
-  // own call, so it may be carried on right there.
-  using Bitis = std::function<void(HttpSonucu, bool yerinde)>;
 
   explicit HttpIstemci(std::shared_ptr<Cekirdek> c) : c_(std::move(c)) {}
-  void baslat_(HttpIstegi istek, Bitis bitince);
 
   // Shared with the waits in flight on the loop, which may end after the
   // client: they then find it stopped and do nothing.
