@@ -12,11 +12,12 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "temel/curl_tutamak.h"
 #include "temel/kilit.h"
 #include "temel/metin.h"
-#include "temel/soket_yoklama.h"
+#include "temel/soket.h"
 
 namespace velmora {
 
@@ -169,7 +170,14 @@ struct Aktarim {
 };
 
 // One of curl's sockets as the loop watches it. The descriptor is curl's:
-// it is given back (released), never closed, before curl closes it.
+// the loop lets go of it (releases it) before it is closed, and never closes
+// it through asio.
+//
+// A wait started on asio's Linux loop has the kernel look at the socket
+// afresh, so readiness that came before the wait is not lost to the
+// edge-triggered loop. Writes are tried before they are waited for: a wait
+// for writing leaves the socket registered for it, and each later wait
+// would then wake the loop once for nothing.
 struct Soket {
   Soket(asio::io_context& b, curl_socket_t s) : asio_soketi(b), fd(s) {}
   ~Soket() {
@@ -178,10 +186,11 @@ struct Soket {
   }
   asio::ip::tcp::socket asio_soketi;
   const curl_socket_t fd;
-  int istenen = 0;  // CURL_POLL_IN / OUT / INOUT
+  int istenen = 0;  // CURL_POLL_IN / OUT / INOUT; 0 while its connection is idle
   bool okuma_bekliyor = false;
   bool yazma_bekliyor = false;
-  bool kaldirildi = false;  // curl let it go; a wait still running finds this
+  bool yazma_denenecek = false;  // curl just asked to write: try before waiting
+  bool kaldirildi = false;       // curl let it go; a wait still running finds this
 };
 
 struct Teslim {
@@ -229,8 +238,11 @@ struct HttpIstemci::Cekirdek : std::enable_shared_from_this<HttpIstemci::Cekirde
   std::unordered_map<CURL*, std::unique_ptr<Aktarim>> aktif GUARDED_BY(mu);
   std::vector<KolayTutamak> havuz GUARDED_BY(mu);
   std::unordered_map<curl_socket_t, std::shared_ptr<Soket>> soketler GUARDED_BY(mu);
-  // Sockets whose wait just started: they may have been ready before it.
-  std::vector<std::shared_ptr<Soket>> yoklanacak GUARDED_BY(mu);
+  // Connection sockets (not the resolver's): they stay watched while their
+  // connection waits idle in curl's pool, and only go when curl closes them.
+  std::unordered_set<curl_socket_t> baglantilar GUARDED_BY(mu);
+  // Sockets to try a write on now, before any wait.
+  std::vector<std::shared_ptr<Soket>> hemen GUARDED_BY(mu);
   asio::steady_timer zamanlayici GUARDED_BY(mu);
   std::optional<Saat::time_point> hedef GUARDED_BY(mu);   // when curl wants its timeout run
   std::optional<Saat::time_point> kurulu GUARDED_BY(mu);  // when the timer fires
@@ -251,6 +263,8 @@ struct HttpIstemci::Cekirdek : std::enable_shared_from_this<HttpIstemci::Cekirde
   void kapat() EXCLUDES(mu);
 
   static int soket_cb(CURL*, curl_socket_t fd, int ne, void* ud, void*);
+  static int secenek_cb(void* ud, curl_socket_t fd, curlsocktype tur);
+  static int kapatma_cb(void* ud, curl_socket_t fd);
   static int zaman_cb(CURLM*, long ms, void* ud);
 };
 
@@ -390,6 +404,10 @@ Sonuc<std::unique_ptr<Aktarim>> HttpIstemci::Cekirdek::hazirla(HttpIstegi istek)
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Aktarim::govde_al);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, a.get());
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, a->hata_tamponu);
+  curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, &Cekirdek::secenek_cb);
+  curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, this);
+  curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &Cekirdek::kapatma_cb);
+  curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, this);
   return a;
 }
 
@@ -450,40 +468,38 @@ void HttpIstemci::Cekirdek::baslayanlar() {
   teslim_et(biten);
 }
 
-// Starts the waits curl asks for that do not run yet. A wait only learns of
-// readiness that comes after it starts, so the socket is also looked at once
-// (see turlar).
+// Starts the waits curl asks for that do not run yet.
 void HttpIstemci::Cekirdek::bekle(const std::shared_ptr<Soket>& s) {
   if (s->kaldirildi) return;
-  bool basladi = false;
   auto ben = shared_from_this();
   if ((s->istenen & CURL_POLL_IN) && !s->okuma_bekliyor) {
     s->okuma_bekliyor = true;
     s->asio_soketi.async_wait(
         asio::socket_base::wait_read,
         asio::bind_executor(serit, [ben, s](const asio::error_code& ec) { ben->olay(s, true, ec); }));
-    basladi = true;
   }
   if ((s->istenen & CURL_POLL_OUT) && !s->yazma_bekliyor) {
+    if (s->yazma_denenecek) {
+      s->yazma_denenecek = false;
+      hemen.push_back(s);
+      return;
+    }
     s->yazma_bekliyor = true;
     s->asio_soketi.async_wait(
         asio::socket_base::wait_write,
         asio::bind_executor(serit, [ben, s](const asio::error_code& ec) { ben->olay(s, false, ec); }));
-    basladi = true;
   }
-  if (basladi) yoklanacak.push_back(s);
 }
 
 // curl's work after any call into the multi handle: answers that ended,
-// sockets that were ready before their wait started, a timeout that is due;
-// then the timer for the next one.
+// writes to try, a timeout that is due; then the timer for the next one.
 void HttpIstemci::Cekirdek::turlar(std::vector<Teslim>& biten) {
   CURLM* m = coklu.get();
   int calisan = 0;
   for (int tur = 0;; ++tur) {
     bitenleri_topla(biten);
     const bool zamani_geldi = hedef && *hedef <= Saat::now();
-    if (!zamani_geldi && yoklanacak.empty()) break;
+    if (!zamani_geldi && hemen.empty()) break;
     if (tur == TUR_SINIRI) {
       ertele();
       break;
@@ -492,22 +508,12 @@ void HttpIstemci::Cekirdek::turlar(std::vector<Teslim>& biten) {
       hedef.reset();
       curl_multi_socket_action(m, CURL_SOCKET_TIMEOUT, 0, &calisan);
     }
-    if (yoklanacak.empty()) continue;
-    std::vector<std::shared_ptr<Soket>> adaylar;
-    adaylar.swap(yoklanacak);
-    std::vector<SoketSorusu> sorular;
-    sorular.reserve(adaylar.size());
-    for (const auto& s : adaylar) {
-      sorular.push_back({s->fd, (s->istenen & CURL_POLL_IN) != 0, (s->istenen & CURL_POLL_OUT) != 0});
-    }
-    soketleri_yokla(sorular);
-    for (std::size_t i = 0; i < adaylar.size(); ++i) {
-      const int bitler = (sorular[i].okunur ? CURL_CSELECT_IN : 0) |
-                         (sorular[i].yazilir ? CURL_CSELECT_OUT : 0);
-      // Its wait keeps running: what comes after this is not missed.
-      if (bitler && !adaylar[i]->kaldirildi) {
-        curl_multi_socket_action(m, adaylar[i]->fd, bitler, &calisan);
-      }
+    std::vector<std::shared_ptr<Soket>> simdi;
+    simdi.swap(hemen);
+    for (const auto& s : simdi) {
+      if (s->kaldirildi) continue;
+      curl_multi_socket_action(m, s->fd, CURL_CSELECT_OUT, &calisan);
+      bekle(s);  // still wanting to write: now it waits
     }
   }
   zamanlayiciyi_kur();
@@ -569,6 +575,7 @@ void HttpIstemci::Cekirdek::olay(const std::shared_ptr<Soket>& s, bool okuma,
     KilitTut k(mu);
     (okuma ? s->okuma_bekliyor : s->yazma_bekliyor) = false;
     if (durdu || s->kaldirildi || ec == asio::error::operation_aborted) return;
+    // A wait left from before the connection went idle wakes for nothing.
     if (!(s->istenen & (okuma ? CURL_POLL_IN : CURL_POLL_OUT))) return;
     int bitler = okuma ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
     if (ec) bitler |= CURL_CSELECT_ERR;
@@ -642,7 +649,8 @@ void HttpIstemci::Cekirdek::kapat() {
       s->asio_soketi.release(ec);
     }
     soketler.clear();
-    yoklanacak.clear();
+    baglantilar.clear();
+    hemen.clear();
     teslimde += static_cast<int>(biten.size());
   }
   teslim_et(biten);
@@ -659,13 +667,16 @@ int HttpIstemci::Cekirdek::soket_cb(CURL*, curl_socket_t fd, int ne, void* ud, v
   try {
     auto it = c->soketler.find(fd);
     if (ne == CURL_POLL_REMOVE) {
-      // curl closes the socket after this returns: asio lets go of it first.
-      if (it != c->soketler.end()) {
-        it->second->kaldirildi = true;
-        asio::error_code ec;
-        it->second->asio_soketi.release(ec);
-        c->soketler.erase(it);
+      if (it == c->soketler.end()) return 0;
+      if (c->baglantilar.count(fd)) {
+        it->second->istenen = 0;  // idle in curl's pool: still watched
+        return 0;
       }
+      // Not a connection's: curl closes it right after this returns.
+      it->second->kaldirildi = true;
+      asio::error_code ec;
+      it->second->asio_soketi.release(ec);
+      c->soketler.erase(it);
       return 0;
     }
     std::shared_ptr<Soket> s;
@@ -679,12 +690,41 @@ int HttpIstemci::Cekirdek::soket_cb(CURL*, curl_socket_t fd, int ne, void* ud, v
     } else {
       s = it->second;
     }
+    if ((ne & CURL_POLL_OUT) && !(s->istenen & CURL_POLL_OUT)) s->yazma_denenecek = true;
     s->istenen = ne;
     c->bekle(s);
     return 0;
   } catch (...) {
     return -1;  // out of memory: the transfer runs into its timeout
   }
+}
+
+int HttpIstemci::Cekirdek::secenek_cb(void* ud, curl_socket_t fd, curlsocktype tur) {
+  auto* c = static_cast<Cekirdek*>(ud);
+  c->mu.tutuluyor();
+  if (tur != CURLSOCKTYPE_IPCXN) return CURL_SOCKOPT_OK;
+  try {
+    c->baglantilar.insert(fd);
+  } catch (...) {
+    // Unmarked, it is only let go of and watched anew on each use.
+  }
+  return CURL_SOCKOPT_OK;
+}
+
+// curl closes a connection's socket through here: the loop lets go of it
+// first, so no wait is left on a descriptor number that may come back.
+int HttpIstemci::Cekirdek::kapatma_cb(void* ud, curl_socket_t fd) {
+  auto* c = static_cast<Cekirdek*>(ud);
+  c->mu.tutuluyor();
+  c->baglantilar.erase(fd);
+  if (auto it = c->soketler.find(fd); it != c->soketler.end()) {
+    it->second->kaldirildi = true;
+    asio::error_code ec;
+    it->second->asio_soketi.release(ec);
+    c->soketler.erase(it);
+  }
+  soketi_kapat(fd);
+  return 0;
 }
 
 int HttpIstemci::Cekirdek::zaman_cb(CURLM*, long ms, void* ud) {
