@@ -175,9 +175,10 @@ struct Aktarim {
 //
 // A wait started on asio's Linux loop has the kernel look at the socket
 // afresh, so readiness that came before the wait is not lost to the
-// edge-triggered loop. Writes are tried before they are waited for: a wait
-// for writing leaves the socket registered for it, and each later wait
-// would then wake the loop once for nothing.
+// edge-triggered loop. A wait for writing leaves the socket registered for
+// writing, and each later wait would then wake the loop once for nothing:
+// writes are tried before they are waited for, and a socket that waited to
+// write is registered anew once curl stops asking to.
 struct Soket {
   Soket(asio::io_context& b, curl_socket_t s) : asio_soketi(b), fd(s) {}
   ~Soket() {
@@ -190,7 +191,9 @@ struct Soket {
   bool okuma_bekliyor = false;
   bool yazma_bekliyor = false;
   bool yazma_denenecek = false;  // curl just asked to write: try before waiting
+  bool yazma_kayitli = false;    // registered for writing since a write wait
   bool kaldirildi = false;       // curl let it go; a wait still running finds this
+  unsigned nesil = 0;            // +1 on each registration; older waits are stale
 };
 
 struct Teslim {
@@ -252,11 +255,13 @@ struct HttpIstemci::Cekirdek : std::enable_shared_from_this<HttpIstemci::Cekirde
   Sonuc<std::unique_ptr<Aktarim>> hazirla(HttpIstegi istek) EXCLUDES(mu);
   void havuza_don(KolayTutamak k) REQUIRES(mu);
   void bekle(const std::shared_ptr<Soket>& s) REQUIRES(mu);
+  void yeniden_kaydet(const std::shared_ptr<Soket>& s) REQUIRES(mu);
   void turlar(std::vector<Teslim>& biten) REQUIRES(mu);
   void bitenleri_topla(std::vector<Teslim>& biten) REQUIRES(mu);
   void zamanlayiciyi_kur() REQUIRES(mu);
   void ertele() REQUIRES(mu);
-  void olay(const std::shared_ptr<Soket>& s, bool okuma, const asio::error_code& ec) EXCLUDES(mu);
+  void olay(const std::shared_ptr<Soket>& s, unsigned nesil, bool okuma,
+            const asio::error_code& ec) EXCLUDES(mu);
   void zaman_doldu(const asio::error_code& ec) EXCLUDES(mu);
   void baslayanlar() EXCLUDES(mu);
   void teslim_et(std::vector<Teslim>& biten);
@@ -472,11 +477,14 @@ void HttpIstemci::Cekirdek::baslayanlar() {
 void HttpIstemci::Cekirdek::bekle(const std::shared_ptr<Soket>& s) {
   if (s->kaldirildi) return;
   auto ben = shared_from_this();
+  const unsigned nesil = s->nesil;
   if ((s->istenen & CURL_POLL_IN) && !s->okuma_bekliyor) {
     s->okuma_bekliyor = true;
     s->asio_soketi.async_wait(
         asio::socket_base::wait_read,
-        asio::bind_executor(serit, [ben, s](const asio::error_code& ec) { ben->olay(s, true, ec); }));
+        asio::bind_executor(serit, [ben, s, nesil](const asio::error_code& ec) {
+          ben->olay(s, nesil, true, ec);
+        }));
   }
   if ((s->istenen & CURL_POLL_OUT) && !s->yazma_bekliyor) {
     if (s->yazma_denenecek) {
@@ -485,10 +493,27 @@ void HttpIstemci::Cekirdek::bekle(const std::shared_ptr<Soket>& s) {
       return;
     }
     s->yazma_bekliyor = true;
+    s->yazma_kayitli = true;
     s->asio_soketi.async_wait(
         asio::socket_base::wait_write,
-        asio::bind_executor(serit, [ben, s](const asio::error_code& ec) { ben->olay(s, false, ec); }));
+        asio::bind_executor(serit, [ben, s, nesil](const asio::error_code& ec) {
+          ben->olay(s, nesil, false, ec);
+        }));
   }
+}
+
+// Registers the socket again for reading alone; the waits it had end as
+// stale and are started again as curl asks.
+void HttpIstemci::Cekirdek::yeniden_kaydet(const std::shared_ptr<Soket>& s) {
+  asio::error_code ec;
+  s->asio_soketi.release(ec);
+  ++s->nesil;
+  s->okuma_bekliyor = false;
+  s->yazma_bekliyor = false;
+  s->yazma_kayitli = false;
+  s->asio_soketi.assign(asio::ip::tcp::v4(), s->fd, ec);
+  // Not registered, it can no longer be watched: as when curl lets it go.
+  if (ec) s->kaldirildi = true;
 }
 
 // curl's work after any call into the multi handle: answers that ended,
@@ -568,11 +593,12 @@ void HttpIstemci::Cekirdek::ertele() {
   });
 }
 
-void HttpIstemci::Cekirdek::olay(const std::shared_ptr<Soket>& s, bool okuma,
+void HttpIstemci::Cekirdek::olay(const std::shared_ptr<Soket>& s, unsigned nesil, bool okuma,
                                  const asio::error_code& ec) {
   std::vector<Teslim> biten;
   {
     KilitTut k(mu);
+    if (s->nesil != nesil) return;
     (okuma ? s->okuma_bekliyor : s->yazma_bekliyor) = false;
     if (durdu || s->kaldirildi || ec == asio::error::operation_aborted) return;
     // A wait left from before the connection went idle wakes for nothing.
@@ -670,6 +696,7 @@ int HttpIstemci::Cekirdek::soket_cb(CURL*, curl_socket_t fd, int ne, void* ud, v
       if (it == c->soketler.end()) return 0;
       if (c->baglantilar.count(fd)) {
         it->second->istenen = 0;  // idle in curl's pool: still watched
+        if (it->second->yazma_kayitli) c->yeniden_kaydet(it->second);
         return 0;
       }
       // Not a connection's: curl closes it right after this returns.
@@ -692,6 +719,7 @@ int HttpIstemci::Cekirdek::soket_cb(CURL*, curl_socket_t fd, int ne, void* ud, v
     }
     if ((ne & CURL_POLL_OUT) && !(s->istenen & CURL_POLL_OUT)) s->yazma_denenecek = true;
     s->istenen = ne;
+    if (s->yazma_kayitli && !(ne & CURL_POLL_OUT)) c->yeniden_kaydet(s);
     c->bekle(s);
     return 0;
   } catch (...) {
