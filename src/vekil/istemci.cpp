@@ -175,7 +175,9 @@ struct Aktarim {
 //
 // A wait started on asio's Linux loop has the kernel look at the socket
 // afresh, so readiness that came before the wait is not lost to the
-// edge-triggered loop. A wait for writing leaves the socket registered for
+// edge-triggered loop. Before a read wait starts, the sockets about to wait
+// are looked at together: under load an answer is often there already, and
+// is then read at once instead of after a trip through the loop. A wait for writing leaves the socket registered for
 // writing, and each later wait would then wake the loop once for nothing:
 // writes are tried before they are waited for, and a socket that waited to
 // write is registered anew once curl stops asking to.
@@ -189,6 +191,7 @@ struct Soket {
   const curl_socket_t fd;
   int istenen = 0;  // CURL_POLL_IN / OUT / INOUT; 0 while its connection is idle
   bool okuma_bekliyor = false;
+  bool yoklanacak = false;  // in the list to look at before a read wait
   bool yazma_bekliyor = false;
   bool yazma_denenecek = false;  // curl just asked to write: try before waiting
   bool yazma_kayitli = false;    // registered for writing since a write wait
@@ -246,6 +249,8 @@ struct HttpIstemci::Cekirdek : std::enable_shared_from_this<HttpIstemci::Cekirde
   std::unordered_set<curl_socket_t> baglantilar GUARDED_BY(mu);
   // Sockets to try a write on now, before any wait.
   std::vector<std::shared_ptr<Soket>> hemen GUARDED_BY(mu);
+  // Sockets to look at before their read wait starts.
+  std::vector<std::shared_ptr<Soket>> yoklanacak GUARDED_BY(mu);
   asio::steady_timer zamanlayici GUARDED_BY(mu);
   std::optional<Saat::time_point> hedef GUARDED_BY(mu);   // when curl wants its timeout run
   std::optional<Saat::time_point> kurulu GUARDED_BY(mu);  // when the timer fires
@@ -255,6 +260,7 @@ struct HttpIstemci::Cekirdek : std::enable_shared_from_this<HttpIstemci::Cekirde
   Sonuc<std::unique_ptr<Aktarim>> hazirla(HttpIstegi istek) EXCLUDES(mu);
   void havuza_don(KolayTutamak k) REQUIRES(mu);
   void bekle(const std::shared_ptr<Soket>& s) REQUIRES(mu);
+  void okumayi_bekle(const std::shared_ptr<Soket>& s) REQUIRES(mu);
   void yeniden_kaydet(const std::shared_ptr<Soket>& s) REQUIRES(mu);
   void turlar(std::vector<Teslim>& biten) REQUIRES(mu);
   void bitenleri_topla(std::vector<Teslim>& biten) REQUIRES(mu);
@@ -478,13 +484,9 @@ void HttpIstemci::Cekirdek::bekle(const std::shared_ptr<Soket>& s) {
   if (s->kaldirildi) return;
   auto ben = shared_from_this();
   const unsigned nesil = s->nesil;
-  if ((s->istenen & CURL_POLL_IN) && !s->okuma_bekliyor) {
-    s->okuma_bekliyor = true;
-    s->asio_soketi.async_wait(
-        asio::socket_base::wait_read,
-        asio::bind_executor(serit, [ben, s, nesil](const asio::error_code& ec) {
-          ben->olay(s, nesil, true, ec);
-        }));
+  if ((s->istenen & CURL_POLL_IN) && !s->okuma_bekliyor && !s->yoklanacak) {
+    s->yoklanacak = true;
+    yoklanacak.push_back(s);
   }
   if ((s->istenen & CURL_POLL_OUT) && !s->yazma_bekliyor) {
     if (s->yazma_denenecek) {
@@ -502,6 +504,16 @@ void HttpIstemci::Cekirdek::bekle(const std::shared_ptr<Soket>& s) {
   }
 }
 
+void HttpIstemci::Cekirdek::okumayi_bekle(const std::shared_ptr<Soket>& s) {
+  s->okuma_bekliyor = true;
+  const unsigned nesil = s->nesil;
+  s->asio_soketi.async_wait(
+      asio::socket_base::wait_read,
+      asio::bind_executor(serit, [ben = shared_from_this(), s, nesil](const asio::error_code& ec) {
+        ben->olay(s, nesil, true, ec);
+      }));
+}
+
 // Registers the socket again for reading alone; the waits it had end as
 // stale and are started again as curl asks.
 void HttpIstemci::Cekirdek::yeniden_kaydet(const std::shared_ptr<Soket>& s) {
@@ -517,14 +529,15 @@ void HttpIstemci::Cekirdek::yeniden_kaydet(const std::shared_ptr<Soket>& s) {
 }
 
 // curl's work after any call into the multi handle: answers that ended,
-// writes to try, a timeout that is due; then the timer for the next one.
+// writes to try, sockets to read or else wait on, a timeout that is due;
+// then the timer for the next one.
 void HttpIstemci::Cekirdek::turlar(std::vector<Teslim>& biten) {
   CURLM* m = coklu.get();
   int calisan = 0;
   for (int tur = 0;; ++tur) {
     bitenleri_topla(biten);
     const bool zamani_geldi = hedef && *hedef <= Saat::now();
-    if (!zamani_geldi && hemen.empty()) break;
+    if (!zamani_geldi && hemen.empty() && yoklanacak.empty()) break;
     if (tur == TUR_SINIRI) {
       ertele();
       break;
@@ -539,6 +552,26 @@ void HttpIstemci::Cekirdek::turlar(std::vector<Teslim>& biten) {
       if (s->kaldirildi) continue;
       curl_multi_socket_action(m, s->fd, CURL_CSELECT_OUT, &calisan);
       bekle(s);  // still wanting to write: now it waits
+    }
+    simdi.clear();
+    simdi.swap(yoklanacak);
+    std::vector<SoketSorusu> sorular;
+    sorular.reserve(simdi.size());
+    for (const auto& s : simdi) {
+      s->yoklanacak = false;
+      sorular.push_back({s->fd});
+    }
+    if (!sorular.empty()) soketleri_yokla(sorular);
+    for (std::size_t i = 0; i < simdi.size(); ++i) {
+      const auto& s = simdi[i];
+      // Let go of, asked for no more reads, or already waiting meanwhile.
+      if (s->kaldirildi || !(s->istenen & CURL_POLL_IN) || s->okuma_bekliyor) continue;
+      if (!sorular[i].okunur) {
+        okumayi_bekle(s);
+        continue;
+      }
+      curl_multi_socket_action(m, s->fd, CURL_CSELECT_IN, &calisan);
+      bekle(s);  // still wanting to read: looked at again next round
     }
   }
   zamanlayiciyi_kur();
@@ -677,6 +710,7 @@ void HttpIstemci::Cekirdek::kapat() {
     soketler.clear();
     baglantilar.clear();
     hemen.clear();
+    yoklanacak.clear();
     teslimde += static_cast<int>(biten.size());
   }
   teslim_et(biten);
