@@ -86,7 +86,7 @@ HizliSunucu& hizli() {
 }
 
 constexpr const char* STATIK = "/_next/static/chunks/uygulama.js";
-constexpr const char* ILETILEN = "/api/ping";    // forwarded, never stored
+constexpr const char* ILETILEN = "/api/ping";     // forwarded, never stored
 constexpr const char* BUYUK = "/api/ping/buyuk";  // 100 KiB, forwarded, never stored
 
 double islem_suresi_us() {
@@ -195,13 +195,21 @@ void ciplakTek(benchmark::State& st, const char* yol) {
   olcum.yaz(st, st.iterations());
 }
 
-void IletTek(benchmark::State& st) { isleyicidenTek(st, ILETILEN); }
+void IletTek(benchmark::State& st) {
+  isleyicidenTek(st, ILETILEN);
+}
 BENCHMARK(IletTek)->UseRealTime();
-void CiplakCurlTek(benchmark::State& st) { ciplakTek(st, ILETILEN); }
+void CiplakCurlTek(benchmark::State& st) {
+  ciplakTek(st, ILETILEN);
+}
 BENCHMARK(CiplakCurlTek)->UseRealTime();
-void Ilet100K(benchmark::State& st) { isleyicidenTek(st, BUYUK); }
+void Ilet100K(benchmark::State& st) {
+  isleyicidenTek(st, BUYUK);
+}
 BENCHMARK(Ilet100K)->UseRealTime();
-void CiplakCurl100K(benchmark::State& st) { ciplakTek(st, BUYUK); }
+void CiplakCurl100K(benchmark::State& st) {
+  ciplakTek(st, BUYUK);
+}
 BENCHMARK(CiplakCurl100K)->UseRealTime();
 
 constexpr int AYNI_ANDA = 64;

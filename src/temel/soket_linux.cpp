@@ -21,6 +21,8 @@ void soketleri_yokla(std::span<SoketSorusu> sorular) {
   }
 }
 
-void soketi_kapat(curl_socket_t soket) { ::close(soket); }
+void soketi_kapat(curl_socket_t soket) {
+  ::close(soket);
+}
 
 }  // namespace velmora

@@ -20,6 +20,8 @@ void soketleri_yokla(std::span<SoketSorusu> sorular) {
   }
 }
 
-void soketi_kapat(curl_socket_t soket) { ::closesocket(soket); }
+void soketi_kapat(curl_socket_t soket) {
+  ::closesocket(soket);
+}
 
 }  // namespace velmora

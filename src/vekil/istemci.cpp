@@ -4,10 +4,9 @@
 #include <asio/dispatch.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
-#include <asio/strand.hpp>
 #include <asio/steady_timer.hpp>
+#include <asio/strand.hpp>
 #include <atomic>
-#include <charconv>
 #include <cstdlib>
 #include <string_view>
 #include <thread>
@@ -18,19 +17,14 @@
 #include "temel/kilit.h"
 #include "temel/metin.h"
 #include "temel/soket.h"
+#include "vekil/yanit_toplayici.h"
 
 namespace velmora {
 
 namespace {
 
-// Headers of one answer, all lines together; curl's own per-line limit is
-// far below this.
-constexpr std::size_t BASLIK_SINIRI = 1024 * 1024;
 // Easy handles kept for the next requests: as many as the connections kept.
 constexpr std::size_t HAVUZ_SINIRI = 64;
-// The most a "content-length" reserves of the body ahead; a longer body
-// grows as it comes, so a lying header costs no more than this.
-constexpr std::size_t ON_AYIRMA_SINIRI = 8u * 1024 * 1024;
 // Rounds of curl work one wake-up does before other tasks get the thread.
 constexpr int TUR_SINIRI = 16;
 
@@ -80,85 +74,37 @@ Kaynak kaynak(CURLU* u) {
 }
 
 struct Aktarim {
+  Aktarim(std::size_t govde_siniri, bool govdesiz) : toplayici(govde_siniri, govdesiz) {}
+
   UrlTutamak adres;  // the transfer reads it until the easy handle is reset
   KolayTutamak kolay;
   BaslikListesi basliklar;
   std::string istek_govdesi;
   BitisIslevi bitince;
-  std::size_t govde_siniri = 0;
-  bool govdesiz = false;  // HEAD: a "content-length" tells of a body that never comes
-
-  HttpYaniti yanit;
-  std::size_t baslik_boyu = 0;
-  bool basliklar_tamam = false;
+  YanitToplayici toplayici;
   char hata_tamponu[CURL_ERROR_SIZE] = {};
 
-  // The body's room taken at once from "content-length", so a large body
-  // is not copied over and over as it grows.
-  void yer_ayir(std::string_view deger) {
-    if (govdesiz || yanit.durum < 200 || yanit.durum == 204 || yanit.durum == 304) return;
-    std::uint64_t n = 0;
-    auto [son, ec] = std::from_chars(deger.data(), deger.data() + deger.size(), n);
-    if (ec != std::errc() || son != deger.data() + deger.size()) return;
-    const std::size_t sinir = std::min(govde_siniri, ON_AYIRMA_SINIRI);
-    yanit.govde.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(n, sinir)));
-  }
-
   static std::size_t baslik_al(char* p, std::size_t boy, std::size_t n, void* ud) {
-    auto* a = static_cast<Aktarim*>(ud);
     const std::size_t uzunluk = boy * n;
-    a->baslik_boyu += uzunluk;
-    if (a->baslik_boyu > BASLIK_SINIRI) return 0;
-    if (a->basliklar_tamam) return uzunluk;  // trailers are not passed on
-    std::string_view satir(p, uzunluk);
-    while (!satir.empty() && (satir.back() == '\n' || satir.back() == '\r')) satir.remove_suffix(1);
-    if (baslar(satir, "HTTP/")) {
-      // A new status line: an interim (1xx) answer's headers are dropped.
-      a->yanit.basliklar.clear();
-      a->yanit.durum = 0;
-      const auto bosluk = satir.find(' ');
-      if (bosluk != std::string_view::npos) {
-        auto kod = satir.substr(bosluk + 1, 3);
-        unsigned deger = 0;
-        auto [son, ec] = std::from_chars(kod.data(), kod.data() + kod.size(), deger);
-        if (ec == std::errc() && son == kod.data() + kod.size() && deger <= 999) {
-          a->yanit.durum = static_cast<std::uint16_t>(deger);
-        }
-      }
-      return uzunluk;
-    }
-    if (satir.empty()) {
-      if (a->yanit.durum >= 200) a->basliklar_tamam = true;
-      return uzunluk;
-    }
-    if ((satir.front() == ' ' || satir.front() == '\t') && !a->yanit.basliklar.empty()) {
-      auto& son = a->yanit.basliklar.back().second;  // an obsolete folded line
-      son += ' ';
-      son += bosluk_sekme_kirp(satir);
-      return uzunluk;
-    }
-    const auto iki_nokta = satir.find(':');
-    if (iki_nokta == std::string_view::npos) return uzunluk;
-    auto& b = a->yanit.basliklar.emplace_back(
-        ascii_kucuk(bosluk_sekme_kirp(satir.substr(0, iki_nokta))),
-        std::string(bosluk_sekme_kirp(satir.substr(iki_nokta + 1))));
-    if (b.first == "content-length") a->yer_ayir(b.second);
-    return uzunluk;
+    auto* a = static_cast<Aktarim*>(ud);
+    return a->toplayici.baslik_satiri(std::string_view(p, uzunluk)) ? uzunluk : 0;
   }
 
   static std::size_t govde_al(char* p, std::size_t boy, std::size_t n, void* ud) {
-    auto* a = static_cast<Aktarim*>(ud);
     const std::size_t uzunluk = boy * n;
-    if (a->yanit.govde.size() + uzunluk > a->govde_siniri) return 0;  // ends the transfer
-    a->yanit.govde.append(p, uzunluk);
-    return uzunluk;
+    auto* a = static_cast<Aktarim*>(ud);
+    // Refusing the piece ends the transfer.
+    return a->toplayici.govde_parcasi(std::string_view(p, uzunluk)) ? uzunluk : 0;
   }
 
   HttpSonucu sonuc(CURLcode kod) {
-    if (basliklar_tamam) {
-      HttpYaniti y = std::move(yanit);
-      if (kod != CURLE_OK) {
-        y.govde = std::string();
+    if (toplayici.basliklar_tamam) {
+      HttpYaniti y;
+      y.durum = toplayici.durum;
+      y.basliklar = std::move(toplayici.basliklar);
+      if (kod == CURLE_OK) {
+        y.govde = std::move(toplayici.govde);
+      } else {
         y.govde_eksik = true;
       }
       return y;
@@ -177,10 +123,11 @@ struct Aktarim {
 // afresh, so readiness that came before the wait is not lost to the
 // edge-triggered loop. Before a read wait starts, the sockets about to wait
 // are looked at together: under load an answer is often there already, and
-// is then read at once instead of after a trip through the loop. A wait for writing leaves the socket registered for
-// writing, and each later wait would then wake the loop once for nothing:
-// writes are tried before they are waited for, and a socket that waited to
-// write is registered anew once curl stops asking to.
+// is then read at once instead of after a trip through the loop. A wait for
+// writing leaves the socket registered for writing, and each later wait
+// would then wake the loop once for nothing: writes are tried before they
+// are waited for, and a socket that waited to write is registered anew once
+// curl stops asking to.
 struct Soket {
   Soket(asio::io_context& b, curl_socket_t s) : asio_soketi(b), fd(s) {}
   ~Soket() {
@@ -204,10 +151,10 @@ struct Teslim {
   HttpSonucu sonuc;
 };
 
-// Deliveries this thread is making, so that a client destroyed from its own
-// completion does not wait for itself.
+// The answers this thread has taken out of a client and not yet handed over,
+// so that a client destroyed from inside one of them does not wait for them.
 thread_local const void* teslim_eden = nullptr;
-thread_local int teslim_derinligi = 0;
+thread_local int teslim_kalan = 0;
 
 }  // namespace
 
@@ -266,8 +213,8 @@ struct HttpIstemci::Cekirdek : std::enable_shared_from_this<HttpIstemci::Cekirde
   void bitenleri_topla(std::vector<Teslim>& biten) REQUIRES(mu);
   void zamanlayiciyi_kur() REQUIRES(mu);
   void ertele() REQUIRES(mu);
-  void olay(const std::shared_ptr<Soket>& s, unsigned nesil, bool okuma,
-            const asio::error_code& ec) EXCLUDES(mu);
+  void olay(const std::shared_ptr<Soket>& s, unsigned nesil, bool okuma, const asio::error_code& ec)
+      EXCLUDES(mu);
   void zaman_doldu(const asio::error_code& ec) EXCLUDES(mu);
   void baslayanlar() EXCLUDES(mu);
   void teslim_et(std::vector<Teslim>& biten);
@@ -320,9 +267,13 @@ Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(asio::io_context& bagla
   return std::shared_ptr<HttpIstemci>(new HttpIstemci(std::move(c)));
 }
 
-HttpIstemci::~HttpIstemci() { c_->kapat(); }
+HttpIstemci::~HttpIstemci() {
+  c_->kapat();
+}
 
-std::uint64_t HttpIstemci::acilan_baglanti() const { return c_->acilan.load(); }
+std::uint64_t HttpIstemci::acilan_baglanti() const {
+  return c_->acilan.load();
+}
 
 // The address of `yol` on the configured server, read by libcurl's URL
 // parser; the transfer gets that parsed handle, so the parts checked here
@@ -348,7 +299,7 @@ Sonuc<UrlTutamak> HttpIstemci::Cekirdek::adres_kur(std::string_view yol) const {
 
 Sonuc<std::unique_ptr<Aktarim>> HttpIstemci::Cekirdek::hazirla(HttpIstegi istek) {
   DENE_ATA(adres, adres_kur(istek.yol));
-  auto a = std::make_unique<Aktarim>();
+  auto a = std::make_unique<Aktarim>(ayarlar.govde_siniri, istek.yontem == "HEAD");
   a->adres = std::move(adres);
   bool content_type_var = false;
   for (const auto& [ad, deger] : istek.basliklar) {
@@ -361,8 +312,6 @@ Sonuc<std::unique_ptr<Aktarim>> HttpIstemci::Cekirdek::hazirla(HttpIstegi istek)
     if (!a->basliklar.ekle(satir.c_str())) return hata(Hata::Tur::Sistem, "bellek yetmedi");
   }
   a->istek_govdesi = std::move(istek.govde);
-  a->govde_siniri = ayarlar.govde_siniri;
-  a->govdesiz = istek.yontem == "HEAD";
 
   {
     KilitTut k(mu);
@@ -397,7 +346,8 @@ Sonuc<std::unique_ptr<Aktarim>> HttpIstemci::Cekirdek::hazirla(HttpIstegi istek)
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_PRIVATE, a.get());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ayarlar.baglanti_suresi.count()));
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(ayarlar.baglanti_suresi.count()));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(ayarlar.toplam_sure.count()));
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, kodlamalar.c_str());
@@ -407,7 +357,8 @@ Sonuc<std::unique_ptr<Aktarim>> HttpIstemci::Cekirdek::hazirla(HttpIstegi istek)
   curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (http_vekili && sunucu->sema == "http") curl_easy_setopt(h, CURLOPT_PROXY, http_vekili->c_str());
+  if (http_vekili && sunucu->sema == "http")
+    curl_easy_setopt(h, CURLOPT_PROXY, http_vekili->c_str());
   if (ayarlar.ca_dosyasi) curl_easy_setopt(h, CURLOPT_CAINFO, ayarlar.ca_dosyasi->c_str());
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, a->basliklar.ham());
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Aktarim::baslik_al);
@@ -604,9 +555,8 @@ void HttpIstemci::Cekirdek::zamanlayiciyi_kur() {
   if (!hedef || (kurulu && *kurulu <= *hedef)) return;
   kurulu = hedef;
   zamanlayici.expires_at(*hedef);
-  zamanlayici.async_wait([ben = shared_from_this()](const asio::error_code& ec) {
-    ben->zaman_doldu(ec);
-  });
+  zamanlayici.async_wait(
+      [ben = shared_from_this()](const asio::error_code& ec) { ben->zaman_doldu(ec); });
 }
 
 // The rest of the work in a round of its own, after other tasks.
@@ -663,21 +613,21 @@ void HttpIstemci::Cekirdek::zaman_doldu(const asio::error_code& ec) {
 void HttpIstemci::Cekirdek::teslim_et(std::vector<Teslim>& biten) {
   if (biten.empty()) return;
   const void* onceki = teslim_eden;
-  const int onceki_derinlik = teslim_derinligi;
-  if (teslim_eden != this) teslim_derinligi = 0;
+  const int onceki_kalan = teslim_kalan;
+  if (teslim_eden != this) teslim_kalan = 0;
   teslim_eden = this;
+  teslim_kalan += static_cast<int>(biten.size());
   for (auto& t : biten) {
-    ++teslim_derinligi;
     try {
       t.bitince(std::move(t.sonuc));
     } catch (...) {
       // Nothing may cross into the loop; the waiting task is lost either way.
     }
-    --teslim_derinligi;
+    --teslim_kalan;
     teslimde.fetch_sub(1);
   }
   teslim_eden = onceki;
-  teslim_derinligi = onceki_derinlik;
+  teslim_kalan = onceki_kalan;
   biten.clear();
 }
 
@@ -717,7 +667,7 @@ void HttpIstemci::Cekirdek::kapat() {
   // Answers another thread took out before the stop are handed over before
   // the client is gone; this thread's own (it may be destroying the client
   // from one of them) are not waited for.
-  const int kendi = teslim_eden == this ? teslim_derinligi : 0;
+  const int kendi = teslim_eden == this ? teslim_kalan : 0;
   while (teslimde.load() > kendi) std::this_thread::yield();
 }
 

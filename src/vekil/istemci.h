@@ -61,9 +61,10 @@ class HttpIstemci {
   // The client runs its transfers on `baglam`, which must outlive it; the
   // client may be destroyed whether or not `baglam` still runs.
   static Sonuc<std::shared_ptr<HttpIstemci>> olustur(asio::io_context& baglam,
-                                                      HttpAyarlari ayarlar);
+                                                     HttpAyarlari ayarlar);
   // Pending requests are answered "istemci kapandı" before it returns; no
-  // answer comes after.
+  // answer comes after, but for those read before it that the destroying
+  // thread itself is handing over (when it is destroyed from inside one).
   ~HttpIstemci();
   HttpIstemci(const HttpIstemci&) = delete;
   HttpIstemci& operator=(const HttpIstemci&) = delete;

@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <future>
-#include <thread>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "ortak/ornek_sunucu.h"
 #include "ortak/ortam_degiskeni.h"
@@ -76,8 +76,7 @@ TEST_F(IstemciTest, IstekAyarlariSunucuyaUlasir) {
 
 TEST_F(IstemciTest, VerilenAcceptVarsayilaninYerineGecer) {
   auto ist = istemci(sunucu_->adres());
-  auto s = get(*ist, "/test/yanki",
-               {{"accept", "text/html"}, {"x-a", "1"}, {"x-a", "2"}});
+  auto s = get(*ist, "/test/yanki", {{"accept", "text/html"}, {"x-a", "1"}, {"x-a", "2"}});
   ASSERT_TRUE(s);
   const auto j = yanki(s.deger());
   EXPECT_EQ(gorulen(j, "accept"), "text/html");
@@ -169,8 +168,7 @@ TEST_F(IstemciTest, GovdeSiniriAsilincaEksikGovdedir) {
 
 TEST_F(IstemciTest, PostGovdesiVeYontemlerGecer) {
   auto ist = istemci(sunucu_->adres());
-  auto s =
-      al(*ist, HttpIstegi{"POST", "/test/yanki", {}, std::string("a\0b", 3)});
+  auto s = al(*ist, HttpIstegi{"POST", "/test/yanki", {}, std::string("a\0b", 3)});
   ASSERT_TRUE(s);
   auto j = yanki(s.deger());
   EXPECT_EQ(j["yontem"], "POST");
@@ -211,9 +209,8 @@ TEST_F(IstemciTest, Http2YuzEsZamanliIstekTekBaglantida) {
   for (int i = 0; i < 100; ++i) {
     auto soz = std::make_shared<std::promise<HttpSonucu>>();
     gelecekler.push_back(soz->get_future());
-    ist->baslat(
-        HttpIstegi{"GET", "/test/yavas?ms=50&i=" + std::to_string(i), {}, {}},
-        [soz](HttpSonucu s) { soz->set_value(std::move(s)); });
+    ist->baslat(HttpIstegi{"GET", "/test/yavas?ms=50&i=" + std::to_string(i), {}, {}},
+                [soz](HttpSonucu s) { soz->set_value(std::move(s)); });
     sozler.push_back(soz);
   }
   for (auto& g : gelecekler) EXPECT_TRUE(g.get());
