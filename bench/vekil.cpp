@@ -1,29 +1,120 @@
-// The proxy against its bare parts, in one run against the same local
-// upstream (the sample application):
-//  - a stored static asset through the handler vs. a bare SQLite lookup;
+// The proxy against its bare parts:
+//  - a stored static asset through the handler vs. a bare SQLite lookup
+//    with its statement prepared once (the sample application serves it);
 //  - a forwarded GET through the handler vs. the same GET with bare
-//    libcurl, one at a time and 64 at once;
+//    libcurl, one at a time and 64 at once, and a 100 KiB answer, all
+//    against a small fast upstream (bench/hizli_sunucu.cpp), so the
+//    upstream's own cost does not hide the proxy's;
 //  - connections opened for 100 concurrent HTTPS requests.
+// Counters: "cpu_us" is the whole process's CPU time per request (every
+// thread of the proxy, not the calling one); "hatalar" the page faults per
+// request.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <condition_variable>
+#include <ctime>
 
 #include "ortak/ornek_sunucu.h"
 #include "ortak/vekil_ortami.h"
+#include "temel/bellek.h"
 #include "temel/curl_tutamak.h"
 
 namespace velmora {
 namespace {
+
+// As the program does first thing in main(). VELMORA_VARSAYILAN_BELLEK=1
+// leaves the allocator as it comes, to measure what the setting gives.
+const bool bellek_ayarlandi = [] {
+  const char* v = std::getenv("VELMORA_VARSAYILAN_BELLEK");
+  if (v && *v == '1') return false;
+  bellegi_ayarla();
+  return true;
+}();
 
 test::OrnekSunucu& sunucu() {
   static test::OrnekSunucu s(true);
   return s;
 }
 
+// The fast upstream as a process of its own, so its CPU time and page
+// faults are not counted as the proxy's.
+class HizliSunucu {
+ public:
+  HizliSunucu() {
+    int cikis[2], giris[2];
+    if (pipe2(cikis, O_CLOEXEC) != 0 || pipe2(giris, O_CLOEXEC) != 0)
+      throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t e;
+    posix_spawn_file_actions_init(&e);
+    posix_spawn_file_actions_adddup2(&e, cikis[1], 1);
+    posix_spawn_file_actions_adddup2(&e, giris[0], 0);
+    char* arg[] = {const_cast<char*>(VELMORA_HIZLI_SUNUCU), nullptr};
+    if (posix_spawn(&pid_, VELMORA_HIZLI_SUNUCU, &e, nullptr, arg, environ) != 0)
+      throw std::runtime_error("hızlı sunucu başlamadı");
+    posix_spawn_file_actions_destroy(&e);
+    close(cikis[1]);
+    close(giris[0]);
+    giris_ = giris[1];
+    char tampon[16] = {};
+    ssize_t n = read(cikis[0], tampon, sizeof tampon - 1);
+    close(cikis[0]);
+    if (n <= 0) throw std::runtime_error("hızlı sunucu portu yok");
+    adres_ = "http://127.0.0.1:" + std::to_string(std::atoi(tampon));
+  }
+  ~HizliSunucu() {
+    close(giris_);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string& adres() const { return adres_; }
+
+ private:
+  pid_t pid_ = -1;
+  int giris_ = -1;
+  std::string adres_;
+};
+
+HizliSunucu& hizli() {
+  static HizliSunucu s;
+  return s;
+}
+
 constexpr const char* STATIK = "/_next/static/chunks/uygulama.js";
-constexpr const char* ILETILEN = "/api/ping";  // forwarded, never stored
+constexpr const char* ILETILEN = "/api/ping";     // forwarded, never stored
+constexpr const char* BUYUK = "/api/ping/buyuk";  // 100 KiB, forwarded, never stored
+
+double islem_suresi_us() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+long sayfa_hatalari() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  return r.ru_minflt + r.ru_majflt;
+}
+
+// Process CPU and page faults over the timed loop, per request.
+class Olcum {
+ public:
+  Olcum() : cpu_(islem_suresi_us()), hata_(sayfa_hatalari()) {}
+  void yaz(benchmark::State& st, std::int64_t istek) const {
+    const double n = static_cast<double>(std::max<std::int64_t>(istek, 1));
+    st.counters["cpu_us"] = (islem_suresi_us() - cpu_) / n;
+    st.counters["hatalar"] = static_cast<double>(sayfa_hatalari() - hata_) / n;
+  }
+
+ private:
+  double cpu_;
+  long hata_;
+};
 
 void StatikIsleyicidenOnbellek(benchmark::State& st) {
   test::VekilOrtami o(sunucu().adres());
@@ -39,12 +130,14 @@ BENCHMARK(StatikIsleyicidenOnbellek)->UseRealTime();
 void StatikCiplakSqlite(benchmark::State& st) {
   test::VekilOrtami o(sunucu().adres());
   o.get(STATIK);
+  sqlite3_stmt* d = nullptr;
+  o.vt().kilitle([&](sqlite3* db) {
+    sqlite3_prepare_v2(db, "SELECT durum, tur, govde, zaman FROM onbellek WHERE anahtar = ?1", -1,
+                       &d, nullptr);
+  });
   for (auto _ : st) {
     OnbellekKaydi k;
-    o.vt().kilitle([&](sqlite3* db) {
-      sqlite3_stmt* d = nullptr;
-      sqlite3_prepare_v2(db, "SELECT durum, tur, govde, zaman FROM onbellek WHERE anahtar = ?1", -1,
-                         &d, nullptr);
+    o.vt().kilitle([&](sqlite3*) {
       sqlite3_bind_text(d, 1, STATIK, -1, SQLITE_STATIC);
       if (sqlite3_step(d) == SQLITE_ROW) {
         k.durum = static_cast<std::uint16_t>(sqlite3_column_int(d, 0));
@@ -53,10 +146,11 @@ void StatikCiplakSqlite(benchmark::State& st) {
                        static_cast<std::size_t>(sqlite3_column_bytes(d, 2)));
         k.zaman = sqlite3_column_int64(d, 3);
       }
-      sqlite3_finalize(d);
+      sqlite3_reset(d);
     });
     benchmark::DoNotOptimize(k);
   }
+  o.vt().kilitle([&](sqlite3*) { sqlite3_finalize(d); });
 }
 BENCHMARK(StatikCiplakSqlite)->UseRealTime();
 
@@ -75,25 +169,48 @@ void ayarla(CURL* h, const std::string& adres, std::string* govde) {
   curl_easy_setopt(h, CURLOPT_PIPEWAIT, 1L);
 }
 
-void IletTek(benchmark::State& st) {
-  test::VekilOrtami o(sunucu().adres());
+void isleyicidenTek(benchmark::State& st, const char* yol) {
+  test::VekilOrtami o(hizli().adres());
+  o.get(yol);
+  Olcum olcum;
   for (auto _ : st) {
-    auto y = o.get(ILETILEN);
+    auto y = o.get(yol);
     if (y.durum != 200) st.SkipWithError("iletilemedi");
+    benchmark::DoNotOptimize(y);
   }
+  olcum.yaz(st, st.iterations());
 }
-BENCHMARK(IletTek)->UseRealTime();
 
-void CiplakCurlTek(benchmark::State& st) {
+void ciplakTek(benchmark::State& st, const char* yol) {
   KolayTutamak h(curl_easy_init());
   std::string govde;
-  ayarla(h.get(), sunucu().adres() + ILETILEN, &govde);
+  ayarla(h.get(), hizli().adres() + yol, &govde);
+  curl_easy_perform(h.get());
+  Olcum olcum;
   for (auto _ : st) {
     govde.clear();
     if (curl_easy_perform(h.get()) != CURLE_OK) st.SkipWithError("curl");
+    benchmark::DoNotOptimize(govde);
   }
+  olcum.yaz(st, st.iterations());
+}
+
+void IletTek(benchmark::State& st) {
+  isleyicidenTek(st, ILETILEN);
+}
+BENCHMARK(IletTek)->UseRealTime();
+void CiplakCurlTek(benchmark::State& st) {
+  ciplakTek(st, ILETILEN);
 }
 BENCHMARK(CiplakCurlTek)->UseRealTime();
+void Ilet100K(benchmark::State& st) {
+  isleyicidenTek(st, BUYUK);
+}
+BENCHMARK(Ilet100K)->UseRealTime();
+void CiplakCurl100K(benchmark::State& st) {
+  ciplakTek(st, BUYUK);
+}
+BENCHMARK(CiplakCurl100K)->UseRealTime();
 
 constexpr int AYNI_ANDA = 64;
 
@@ -114,9 +231,12 @@ void isleyiciden_hepsi(test::VekilOrtami& o, const std::string& yol, int n) {
 }
 
 void Ilet64(benchmark::State& st) {
-  test::VekilOrtami o(sunucu().adres());
+  test::VekilOrtami o(hizli().adres());
+  isleyiciden_hepsi(o, ILETILEN, AYNI_ANDA);
+  Olcum olcum;
   for (auto _ : st) isleyiciden_hepsi(o, ILETILEN, AYNI_ANDA);
   st.SetItemsProcessed(st.iterations() * AYNI_ANDA);
+  olcum.yaz(st, st.iterations() * AYNI_ANDA);
 }
 BENCHMARK(Ilet64)->UseRealTime();
 
@@ -124,12 +244,12 @@ void CiplakCurl64(benchmark::State& st) {
   CokluTutamak m(curl_multi_init());
   std::vector<KolayTutamak> kolaylar;
   std::vector<std::string> govdeler(AYNI_ANDA);
-  const std::string adres = sunucu().adres() + ILETILEN;
+  const std::string adres = hizli().adres() + ILETILEN;
   for (int i = 0; i < AYNI_ANDA; ++i) {
     kolaylar.emplace_back(curl_easy_init());
     ayarla(kolaylar.back().get(), adres, &govdeler[i]);
   }
-  for (auto _ : st) {
+  auto tur = [&] {
     for (auto& h : kolaylar) curl_multi_add_handle(m.get(), h.get());
     int calisan = 1;
     while (calisan) {
@@ -141,8 +261,12 @@ void CiplakCurl64(benchmark::State& st) {
       if (ileti->msg == CURLMSG_DONE) curl_multi_remove_handle(m.get(), ileti->easy_handle);
     }
     for (auto& g : govdeler) g.clear();
-  }
+  };
+  tur();
+  Olcum olcum;
+  for (auto _ : st) tur();
   st.SetItemsProcessed(st.iterations() * AYNI_ANDA);
+  olcum.yaz(st, st.iterations() * AYNI_ANDA);
 }
 BENCHMARK(CiplakCurl64)->UseRealTime();
 

@@ -28,6 +28,7 @@
 #define RELEASE(...) VELMORA_TSA(release_capability(__VA_ARGS__))
 #define EXCLUDES(...) VELMORA_TSA(locks_excluded(__VA_ARGS__))
 #define RETURN_CAPABILITY(x) VELMORA_TSA(lock_returned(x))
+#define ASSERT_CAPABILITY(x) VELMORA_TSA(assert_capability(x))
 
 namespace velmora {
 
@@ -39,6 +40,9 @@ class CAPABILITY("mutex") Kilit {
 
   void kilitle() ACQUIRE() { mu_.lock(); }
   void birak() RELEASE() { mu_.unlock(); }
+  // Tells the analysis the lock is held where it cannot see it: in a C
+  // library's callback that only runs inside calls made under this lock.
+  void tutuluyor() const ASSERT_CAPABILITY(this) {}
 
  private:
   friend class KosulDegiskeni;

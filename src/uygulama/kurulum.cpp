@@ -85,18 +85,19 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
     uyg->oturum = std::move(*oturum);
   }
 
-  // 8. The HTTP client. Without it nothing can work: the process ends here.
+  // 8. The async runtime, then the HTTP client, which runs on its loop.
+  // Without the client nothing can work: the process ends here.
+  uyg->calisma = Calisma::olustur();
   HttpAyarlari ayarlar;
   ayarlar.sunucu = uyg->sunucu;
   ayarlar.kullanici_ajani = "VelmoraMasaustu/" + surum;
-  auto istemci = HttpIstemci::olustur(std::move(ayarlar));
+  auto istemci = HttpIstemci::olustur(uyg->calisma->baglam(), std::move(ayarlar));
   if (!istemci) {
     std::fprintf(stderr, "ağ istemcisi kurulamadı: %s\n", istemci.hata().mesaj.c_str());
     std::fflush(stderr);
     std::_Exit(1);
   }
   uyg->istemci = std::move(istemci).deger();
-  uyg->calisma = Calisma::olustur();
   uyg->guncelleyici = kabuk.durum<GuncelleyiciBileseni>();
   // Before any window: every document reads navigator.onLine from the program.
   uyg->sayfalar = std::make_shared<SayfaKanali>(kabuk, uyg->cevrimici.load());

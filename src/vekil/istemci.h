@@ -1,28 +1,25 @@
 #pragma once
-// The one HTTP client of the program: libcurl's multi interface driven by a
-// single thread of its own (curl_multi_poll, woken by curl_multi_wakeup).
-// Requests never hold a thread while they wait: a task awaits `gonder` and
-// is resumed on its own executor when the answer is complete.
+// The one HTTP client of the program: libcurl's multi interface driven by
+// the runtime's own event loop. curl's sockets are watched with asio waits
+// and its timeout with an asio timer, so a transfer starts, moves and ends
+// on the threads that run the request tasks; no thread of its own. Requests
+// never hold a thread while they wait: a task awaits `gonder` and goes on on
+// its own executor when the answer is complete.
 #include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>
-#include <asio/post.hpp>
-#include <atomic>
+#include <asio/defer.hpp>
+#include <asio/io_context.hpp>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <thread>
 #include <vector>
 
-#include "temel/curl_tutamak.h"
 #include "temel/hata.h"
 #include "temel/http_tipleri.h"
-#include "temel/kilit.h"
 
 namespace velmora {
 
@@ -61,17 +58,26 @@ using HttpSonucu = Sonuc<HttpYaniti>;
 
 class HttpIstemci {
  public:
-  static Sonuc<std::shared_ptr<HttpIstemci>> olustur(HttpAyarlari ayarlar);
+  // The client runs its transfers on `baglam`, which must outlive it; the
+  // client may be destroyed whether or not `baglam` still runs.
+  static Sonuc<std::shared_ptr<HttpIstemci>> olustur(asio::io_context& baglam,
+                                                     HttpAyarlari ayarlar);
+  // Pending requests are answered "istemci kapandı" before it returns; no
+  // answer comes after, but for those read before it that the destroying
+  // thread itself is handing over (when it is destroyed from inside one).
   ~HttpIstemci();
   HttpIstemci(const HttpIstemci&) = delete;
   HttpIstemci& operator=(const HttpIstemci&) = delete;
 
-  // Starts the request; `bitince` runs once, on the client's thread or, when
-  // the request is refused before it starts, on the caller's; it must neither
-  // throw nor block.
+  // Starts the request; `bitince` runs once, on a thread of the loop or,
+  // when the request is refused or the client has stopped, on the caller's;
+  // it must neither throw nor block.
   void baslat(HttpIstegi istek, std::function<void(HttpSonucu)> bitince);
 
-  // Asio form: the completion runs on the caller's associated executor.
+  // Asio form: the completion runs on the caller's associated executor. It
+  // is deferred, not posted: read on a thread of that executor's loop, the
+  // answer goes on on that same thread once the client's work there is done,
+  // without waking another.
   template <class Belirtec>
   auto gonder(HttpIstegi istek, Belirtec&& belirtec) {
     return asio::async_initiate<Belirtec, void(HttpSonucu)>(
@@ -79,49 +85,23 @@ class HttpIstemci {
           auto yurutucu = asio::get_associated_executor(isleyici);
           auto kutu = std::make_shared<decltype(isleyici)>(std::move(isleyici));
           baslat(std::move(i), [yurutucu, kutu](HttpSonucu s) {
-            asio::post(yurutucu, [kutu, s = std::move(s)]() mutable { (*kutu)(std::move(s)); });
+            asio::defer(yurutucu, [kutu, s = std::move(s)]() mutable { (*kutu)(std::move(s)); });
           });
         },
         belirtec, std::move(istek));
   }
 
   // New connections opened so far (each reuse of a pooled one counts nothing).
-  std::uint64_t acilan_baglanti() const { return acilan_baglanti_.load(); }
+  std::uint64_t acilan_baglanti() const;
 
  private:
-  struct Aktarim;
-  struct AktarimSilici {
-    void operator()(Aktarim* a) const;
-  };
-  using AktarimPtr = std::unique_ptr<Aktarim, AktarimSilici>;
-  // Where an address sends a request, and as whom.
-  struct Kaynak {
-    std::optional<std::string> sema, kullanici, parola, konak, port;  // port: default if none
-    bool operator==(const Kaynak&) const = default;
-  };
-  static Kaynak kaynak(CURLU* u);
+  struct Cekirdek;
 
-  explicit HttpIstemci(HttpAyarlari a) : ayarlar_(std::move(a)) {}
-  void dongu();
-  Sonuc<AktarimPtr> hazirla(HttpIstegi istek, std::function<void(HttpSonucu)> bitince);
-  Sonuc<UrlTutamak> adres_kur(std::string_view yol) const;
+  explicit HttpIstemci(std::shared_ptr<Cekirdek> c) : c_(std::move(c)) {}
 
-  const HttpAyarlari ayarlar_;
-  // The configured server as libcurl reads it; nothing when it does not
-  // parse. Set before the client's thread starts, read-only after.
-  std::optional<Kaynak> sunucu_;
-  std::string kodlamalar_;  // the "accept-encoding" asked for
-  // HTTP_PROXY for plain http addresses, which curl itself only takes in
-  // lower case; NO_PROXY still applies to it.
-  std::optional<std::string> http_vekili_;
-  CokluTutamak coklu_;  // used by the client's thread only (wakeup excepted)
-
-  Kilit mu_;
-  std::deque<AktarimPtr> bekleyen_ GUARDED_BY(mu_);
-  bool durdu_ GUARDED_BY(mu_) = false;
-
-  std::atomic<std::uint64_t> acilan_baglanti_{0};
-  std::thread is_parcacigi_;
+  // Shared with the waits in flight on the loop, which may end after the
+  // client: they then find it stopped and do nothing.
+  std::shared_ptr<Cekirdek> c_;
 };
 
 }  // namespace velmora

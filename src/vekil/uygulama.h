@@ -23,8 +23,8 @@ class SeriOkuyucu;
 
 struct Uygulama {
   // In the program the state lives until the process ends. Where it does
-  // end (tests), the client's thread, which posts answers into the runtime,
-  // is stopped before the runtime goes.
+  // end (tests), the client, which runs on the runtime's loop and posts
+  // answers into it, goes before the runtime.
   ~Uygulama() { istemci.reset(); }
 
   // Read-only after construction.

@@ -32,7 +32,8 @@ class VekilOrtami {
     ayarlar.sunucu = sunucu;
     ayarlar.kullanici_ajani = "VelmoraMasaustu/0.5.0";
     ayarlar.ca_dosyasi = std::move(ca);
-    auto ist = HttpIstemci::olustur(std::move(ayarlar));
+    auto calisma = Calisma::olustur(2, 2);
+    auto ist = HttpIstemci::olustur(calisma->baglam(), std::move(ayarlar));
     if (!ist) throw std::runtime_error(ist.hata().mesaj);
 
     uyg_ = std::make_shared<Uygulama>();
@@ -40,7 +41,7 @@ class VekilOrtami {
     uyg_->surum = "0.5.0";
     uyg_->veritabani = std::move(vt).deger();
     uyg_->istemci = std::move(ist).deger();
-    uyg_->calisma = Calisma::olustur(2, 2);
+    uyg_->calisma = std::move(calisma);
     kabuk_.sema_kaydet("velmora", sema_isleyicisi(kabuk_));
     kabuk_.durum_kaydet(uyg_);
   }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "ortak/ornek_sunucu.h"
 #include "ortak/ortam_degiskeni.h"
 #include "ortak/yerel_http.h"
+#include "temel/calisma.h"
 
 namespace velmora {
 namespace {
@@ -23,10 +26,16 @@ HttpSonucu get(HttpIstemci& ist, const std::string& yol, std::vector<Baslik> bas
   return al(ist, HttpIstegi{"GET", yol, std::move(basliklar), {}});
 }
 
+// The loop the clients run on; it outlives every client of the tests.
+Calisma& calisma() {
+  static const std::shared_ptr<Calisma> c = Calisma::olustur(2, 1);
+  return *c;
+}
+
 std::shared_ptr<HttpIstemci> istemci(std::string sunucu, HttpAyarlari a = {}) {
   a.sunucu = std::move(sunucu);
   if (a.kullanici_ajani.empty()) a.kullanici_ajani = "VelmoraMasaustu/0.5.0";
-  auto s = HttpIstemci::olustur(std::move(a));
+  auto s = HttpIstemci::olustur(calisma().baglam(), std::move(a));
   EXPECT_TRUE(s) << s.hata().mesaj;
   return s.deger();
 }
@@ -67,8 +76,7 @@ TEST_F(IstemciTest, IstekAyarlariSunucuyaUlasir) {
 
 TEST_F(IstemciTest, VerilenAcceptVarsayilaninYerineGecer) {
   auto ist = istemci(sunucu_->adres());
-  auto s = get(*ist, "/test/yanki",
-               {{"accept", "text/html"}, {"x-a", "1"}, {"x-a", "2"}});
+  auto s = get(*ist, "/test/yanki", {{"accept", "text/html"}, {"x-a", "1"}, {"x-a", "2"}});
   ASSERT_TRUE(s);
   const auto j = yanki(s.deger());
   EXPECT_EQ(gorulen(j, "accept"), "text/html");
@@ -160,8 +168,7 @@ TEST_F(IstemciTest, GovdeSiniriAsilincaEksikGovdedir) {
 
 TEST_F(IstemciTest, PostGovdesiVeYontemlerGecer) {
   auto ist = istemci(sunucu_->adres());
-  auto s =
-      al(*ist, HttpIstegi{"POST", "/test/yanki", {}, std::string("a\0b", 3)});
+  auto s = al(*ist, HttpIstegi{"POST", "/test/yanki", {}, std::string("a\0b", 3)});
   ASSERT_TRUE(s);
   auto j = yanki(s.deger());
   EXPECT_EQ(j["yontem"], "POST");
@@ -202,9 +209,8 @@ TEST_F(IstemciTest, Http2YuzEsZamanliIstekTekBaglantida) {
   for (int i = 0; i < 100; ++i) {
     auto soz = std::make_shared<std::promise<HttpSonucu>>();
     gelecekler.push_back(soz->get_future());
-    ist->baslat(
-        HttpIstegi{"GET", "/test/yavas?ms=50&i=" + std::to_string(i), {}, {}},
-        [soz](HttpSonucu s) { soz->set_value(std::move(s)); });
+    ist->baslat(HttpIstegi{"GET", "/test/yavas?ms=50&i=" + std::to_string(i), {}, {}},
+                [soz](HttpSonucu s) { soz->set_value(std::move(s)); });
     sozler.push_back(soz);
   }
   for (auto& g : gelecekler) EXPECT_TRUE(g.get());
@@ -234,6 +240,110 @@ TEST_F(IstemciTest, VekilDegiskenleriUygulanir) {
   test::OrtamDegiskeni haric2("no_proxy", "127.0.0.1");
   auto ist = istemci(kapali);
   EXPECT_FALSE(get(*ist, "/test/yanki"));
+}
+
+// Easy handles are reused: whatever one request set (method, body, headers,
+// no-body) must not reach the next request that gets the same handle.
+TEST_F(IstemciTest, HavuzdakiTutamakOncekiIstegiTasimaz) {
+  auto ist = istemci(sunucu_->adres());
+  const std::vector<HttpIstegi> oncekiler = {
+      {"HEAD", "/test/yanki", {{"x-a", "1"}}, {}},
+      {"POST", "/test/yanki", {{"x-a", "1"}, {"content-type", "text/plain"}}, "gövde"},
+      {"PUT", "/test/yanki", {{"x-a", "1"}}, "gövde"},
+      {"DELETE", "/test/yanki", {{"x-a", "1"}}, {}},
+      {"GET", "/test/yanki", {{"x-a", "1"}}, "get ile gövde"},
+  };
+  for (const auto& once : oncekiler) {
+    ASSERT_TRUE(al(*ist, once)) << once.yontem;
+    auto s = get(*ist, "/test/yanki");
+    ASSERT_TRUE(s) << once.yontem;
+    EXPECT_EQ(s.deger().durum, 200) << once.yontem;
+    EXPECT_FALSE(s.deger().govde_eksik) << once.yontem;
+    const auto j = yanki(s.deger());  // a body came: no HEAD left over
+    EXPECT_EQ(j["yontem"], "GET") << once.yontem;
+    EXPECT_EQ(j["govde"], "") << once.yontem;
+    EXPECT_FALSE(gorulen(j, "x-a")) << once.yontem;
+    EXPECT_FALSE(gorulen(j, "content-type")) << once.yontem;
+    EXPECT_FALSE(gorulen(j, "content-length")) << once.yontem;
+    EXPECT_EQ(gorulen(j, "user-agent"), "VelmoraMasaustu/0.5.0") << once.yontem;
+  }
+  EXPECT_EQ(ist->acilan_baglanti(), 1u);
+}
+
+// The body's room comes from "content-length", but never past the limit:
+// an answer that says more than the limit is still cut off as too long.
+TEST_F(IstemciTest, IcerikUzunluguSiniriAsmaz) {
+  HttpAyarlari a;
+  a.govde_siniri = 1000;
+  auto ist = istemci(sunucu_->adres(), a);
+  struct Durum {
+    std::string yol;
+    bool eksik;
+    std::size_t boy;
+  };
+  const std::vector<Durum> durumlar = {
+      {"/test/yanit?boy=5000", true, 0},
+      {"/test/yanit?boy=1000", false, 1000},
+      {"/test/yanit?boy=10", false, 10},
+      {"/test/yanit?boy=0", false, 0},
+  };
+  for (const auto& d : durumlar) {
+    auto s = get(*ist, d.yol);
+    ASSERT_TRUE(s) << d.yol;
+    EXPECT_EQ(s.deger().govde_eksik, d.eksik) << d.yol;
+    EXPECT_EQ(s.deger().govde.size(), d.boy) << d.yol;
+  }
+}
+
+// Requests still running when the client goes are answered once each,
+// before the destructor returns, and never again after.
+TEST_F(IstemciTest, KapanirkenSurenIstekTekYanitAlir) {
+  for (const bool tls : {false, true}) {
+    HttpAyarlari a;
+    if (tls) a.ca_dosyasi = sunucu_->ca_dosyasi();
+    auto ist = istemci(tls ? sunucu_->tls_adres() : sunucu_->adres(), a);
+    constexpr int N = 20;
+    std::vector<std::atomic<int>> cagri(N);
+    std::vector<std::string> hatalar(N);
+    for (int i = 0; i < N; ++i) {
+      ist->baslat(HttpIstegi{"GET", "/test/yavas?ms=300&i=" + std::to_string(i), {}, {}},
+                  [&, i](HttpSonucu s) {
+                    if (cagri[i].fetch_add(1) == 0 && !s) hatalar[i] = s.hata().mesaj;
+                  });
+    }
+    ist.reset();
+    for (int i = 0; i < N; ++i) {
+      ASSERT_EQ(cagri[i].load(), 1) << tls << " " << i;
+      EXPECT_EQ(hatalar[i], "istemci kapandı") << tls << " " << i;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the server has answered now
+    for (int i = 0; i < N; ++i) EXPECT_EQ(cagri[i].load(), 1) << tls << " " << i;
+  }
+}
+
+// A client whose last owner lets go of it inside one of its own answers (on
+// a thread of the loop): the other request still running is answered once,
+// and the client does not wait for the answer it is inside of.
+TEST_F(IstemciTest, KendiYanitindaBirakilanIstemciKapanir) {
+  auto ist = istemci(sunucu_->adres());
+  // Once curl knows the server speaks HTTP/1.1 the second request takes a
+  // connection of its own instead of waiting to share the first.
+  ASSERT_TRUE(get(*ist, "/api/ping"));
+  std::promise<void> bitti;
+  std::atomic<int> yavas_cagri{0};
+  std::string yavas_hatasi;
+  auto sahip = std::make_shared<std::shared_ptr<HttpIstemci>>(ist);
+  ist->baslat(HttpIstegi{"GET", "/test/yavas?ms=2000", {}, {}}, [&](HttpSonucu s) {
+    if (yavas_cagri.fetch_add(1) == 0 && !s) yavas_hatasi = s.hata().mesaj;
+  });
+  ist->baslat(HttpIstegi{"GET", "/api/ping", {}, {}}, [sahip, &bitti](HttpSonucu) {
+    sahip->reset();  // the last owner: the client ends here
+    bitti.set_value();
+  });
+  ist.reset();
+  bitti.get_future().get();
+  EXPECT_EQ(yavas_cagri.load(), 1);
+  EXPECT_EQ(yavas_hatasi, "istemci kapandı");
 }
 
 // The address is the configured server followed by the request's path and

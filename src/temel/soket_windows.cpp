@@ -1,0 +1,27 @@
+#include <winsock2.h>
+
+#include <algorithm>
+#include <array>
+
+#include "temel/soket.h"
+
+namespace velmora {
+
+void soketleri_yokla(std::span<SoketSorusu> sorular) {
+  constexpr std::size_t PARCA = 64;
+  for (std::size_t bas = 0; bas < sorular.size(); bas += PARCA) {
+    const auto parca = sorular.subspan(bas, std::min(PARCA, sorular.size() - bas));
+    std::array<WSAPOLLFD, PARCA> p{};
+    for (std::size_t i = 0; i < parca.size(); ++i) p[i] = {parca[i].soket, POLLRDNORM, 0};
+    const bool var = ::WSAPoll(p.data(), static_cast<ULONG>(parca.size()), 0) > 0;
+    for (std::size_t i = 0; i < parca.size(); ++i) {
+      parca[i].okunur = var && (p[i].revents & (POLLRDNORM | POLLERR | POLLHUP | POLLNVAL));
+    }
+  }
+}
+
+void soketi_kapat(curl_socket_t soket) {
+  ::closesocket(soket);
+}
+
+}  // namespace velmora
