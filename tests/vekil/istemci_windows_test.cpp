@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "ortak/gecici_klasor.h"
+#include "temel/calisma.h"
 #include "vekil/istemci.h"
 
 namespace velmora {
@@ -27,10 +28,16 @@ int port(const std::string& ad) {
   return 0;
 }
 
+// The loop the clients run on; it outlives every client of the tests.
+Calisma& calisma() {
+  static const std::shared_ptr<Calisma> c = Calisma::olustur(2, 1);
+  return *c;
+}
+
 std::shared_ptr<HttpIstemci> istemci(std::string sunucu, HttpAyarlari a = {}) {
   a.sunucu = std::move(sunucu);
   a.kullanici_ajani = "VelmoraMasaustu/0.5.0";
-  auto s = HttpIstemci::olustur(std::move(a));
+  auto s = HttpIstemci::olustur(calisma().baglam(), std::move(a));
   EXPECT_TRUE(s) << s.hata().mesaj;
   return s.deger();
 }
