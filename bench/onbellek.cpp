@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "ciplak_okuma.h"
 #include "depo/muhur.h"
 #include "ortak/vekil_ortami.h"
 #include "temel/bellek.h"
@@ -125,31 +126,15 @@ void BM_StatikCiplakSqlite(benchmark::State& state) {
   Ortam o;
   const OnbellekKaydi k = statik_kayit(state.range(0));
   if (!statik_sakla(state, o, k)) return;
-  sqlite3_stmt* d = nullptr;
-  o.vt()->kilitle([&](sqlite3* db) {
-    sqlite3_prepare_v3(db, "SELECT durum, tur, govde, zaman FROM onbellek WHERE anahtar = ?1", -1,
-                       SQLITE_PREPARE_PERSISTENT, &d, nullptr);
-  });
+  bench::CiplakOkuma ciplak(*o.vt());
   for (auto _ : state) {
-    OnbellekKaydi okunan;
-    o.vt()->kilitle([&](sqlite3*) {
-      sqlite3_bind_text(d, 1, STATIK, -1, SQLITE_STATIC);
-      if (sqlite3_step(d) == SQLITE_ROW) {
-        okunan.durum = static_cast<std::uint16_t>(sqlite3_column_int(d, 0));
-        okunan.tur = reinterpret_cast<const char*>(sqlite3_column_text(d, 1));
-        okunan.govde.assign(static_cast<const char*>(sqlite3_column_blob(d, 2)),
-                            static_cast<std::size_t>(sqlite3_column_bytes(d, 2)));
-        okunan.zaman = sqlite3_column_int64(d, 3);
-      }
-      sqlite3_reset(d);
-    });
+    OnbellekKaydi okunan = ciplak.oku(STATIK);
     if (okunan.govde.size() != k.govde.size()) {
       state.SkipWithError("okunamadı");
       break;
     }
     benchmark::DoNotOptimize(okunan);
   }
-  o.vt()->kilitle([&](sqlite3*) { sqlite3_finalize(d); });
 }
 
 void yaz_oku(benchmark::State& state, bool ortak) {

@@ -13,7 +13,6 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include <condition_variable>
 #include <ctime>
 
+#include "ciplak_okuma.h"
 #include "ortak/ornek_sunucu.h"
 #include "ortak/vekil_ortami.h"
 #include "temel/bellek.h"
@@ -130,27 +130,11 @@ BENCHMARK(StatikIsleyicidenOnbellek)->UseRealTime();
 void StatikCiplakSqlite(benchmark::State& st) {
   test::VekilOrtami o(sunucu().adres());
   o.get(STATIK);
-  sqlite3_stmt* d = nullptr;
-  o.vt().kilitle([&](sqlite3* db) {
-    sqlite3_prepare_v2(db, "SELECT durum, tur, govde, zaman FROM onbellek WHERE anahtar = ?1", -1,
-                       &d, nullptr);
-  });
+  bench::CiplakOkuma ciplak(o.vt());
   for (auto _ : st) {
-    OnbellekKaydi k;
-    o.vt().kilitle([&](sqlite3*) {
-      sqlite3_bind_text(d, 1, STATIK, -1, SQLITE_STATIC);
-      if (sqlite3_step(d) == SQLITE_ROW) {
-        k.durum = static_cast<std::uint16_t>(sqlite3_column_int(d, 0));
-        k.tur = reinterpret_cast<const char*>(sqlite3_column_text(d, 1));
-        k.govde.assign(static_cast<const char*>(sqlite3_column_blob(d, 2)),
-                       static_cast<std::size_t>(sqlite3_column_bytes(d, 2)));
-        k.zaman = sqlite3_column_int64(d, 3);
-      }
-      sqlite3_reset(d);
-    });
+    OnbellekKaydi k = ciplak.oku(STATIK);
     benchmark::DoNotOptimize(k);
   }
-  o.vt().kilitle([&](sqlite3*) { sqlite3_finalize(d); });
 }
 BENCHMARK(StatikCiplakSqlite)->UseRealTime();
 
