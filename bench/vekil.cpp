@@ -179,22 +179,10 @@ void ciplakTek(benchmark::State& st, const char* yol) {
   olcum.yaz(st, st.iterations());
 }
 
-void IletTek(benchmark::State& st) {
-  isleyicidenTek(st, ILETILEN);
-}
-BENCHMARK(IletTek)->UseRealTime();
-void CiplakCurlTek(benchmark::State& st) {
-  ciplakTek(st, ILETILEN);
-}
-BENCHMARK(CiplakCurlTek)->UseRealTime();
-void Ilet100K(benchmark::State& st) {
-  isleyicidenTek(st, BUYUK);
-}
-BENCHMARK(Ilet100K)->UseRealTime();
-void CiplakCurl100K(benchmark::State& st) {
-  ciplakTek(st, BUYUK);
-}
-BENCHMARK(CiplakCurl100K)->UseRealTime();
+BENCHMARK_CAPTURE(isleyicidenTek, Ilet, ILETILEN)->UseRealTime();
+BENCHMARK_CAPTURE(ciplakTek, CiplakCurl, ILETILEN)->UseRealTime();
+BENCHMARK_CAPTURE(isleyicidenTek, Ilet100K, BUYUK)->UseRealTime();
+BENCHMARK_CAPTURE(ciplakTek, CiplakCurl100K, BUYUK)->UseRealTime();
 
 constexpr int AYNI_ANDA = 64;
 
