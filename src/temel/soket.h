@@ -18,4 +18,11 @@ void soketleri_yokla(std::span<SoketSorusu> sorular);
 
 void soketi_kapat(curl_socket_t soket);
 
+// The handle the event loop waits on `soket` with. Where the loop can let
+// go of a socket without closing it (Linux), the socket itself; where it
+// cannot always (Windows' completion ports: not before 8.1, nor under
+// wine), a duplicate of its own that the loop closes. CURL_SOCKET_BAD when
+// none can be made.
+curl_socket_t bekleme_tutamagi(curl_socket_t soket);
+
 }  // namespace velmora

@@ -25,4 +25,8 @@ void soketi_kapat(curl_socket_t soket) {
   ::close(soket);
 }
 
+curl_socket_t bekleme_tutamagi(curl_socket_t soket) {
+  return soket;
+}
+
 }  // namespace velmora

@@ -24,4 +24,12 @@ void soketi_kapat(curl_socket_t soket) {
   ::closesocket(soket);
 }
 
+curl_socket_t bekleme_tutamagi(curl_socket_t soket) {
+  WSAPROTOCOL_INFOW bilgi{};
+  if (::WSADuplicateSocketW(soket, ::GetCurrentProcessId(), &bilgi) != 0) return CURL_SOCKET_BAD;
+  const SOCKET kopya = ::WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO,
+                                    &bilgi, 0, WSA_FLAG_OVERLAPPED);
+  return kopya == INVALID_SOCKET ? CURL_SOCKET_BAD : kopya;
+}
+
 }  // namespace velmora

@@ -117,7 +117,8 @@ struct Aktarim {
 
 // One of curl's sockets as the loop watches it. The descriptor is curl's:
 // the loop lets go of it (releases it) before it is closed, and never closes
-// it through asio.
+// it through asio. Where the loop cannot let go of a socket, it waits on a
+// duplicate of its own and closes that instead (bekleme_tutamagi).
 //
 // A wait started on asio's Linux loop has the kernel look at the socket
 // afresh, so readiness that came before the wait is not lost to the
@@ -130,12 +131,29 @@ struct Aktarim {
 // curl stops asking to.
 struct Soket {
   Soket(asio::io_context& b, curl_socket_t s) : asio_soketi(b), fd(s) {}
-  ~Soket() {
+  ~Soket() { birak(); }
+  // Registers it with the loop; false when it cannot be watched.
+  bool kaydet() {
+    bekleme = bekleme_tutamagi(fd);
+    if (bekleme == CURL_SOCKET_BAD) return false;
     asio::error_code ec;
-    if (asio_soketi.is_open()) asio_soketi.release(ec);
+    // The protocol only labels the handle; waits do not look at it.
+    asio_soketi.assign(asio::ip::tcp::v4(), bekleme, ec);
+    if (ec && bekleme != fd) soketi_kapat(bekleme);
+    return !ec;
+  }
+  void birak() {
+    if (!asio_soketi.is_open()) return;
+    asio::error_code ec;
+    if (bekleme == fd) {
+      asio_soketi.release(ec);
+    } else {
+      asio_soketi.close(ec);
+    }
   }
   asio::ip::tcp::socket asio_soketi;
   const curl_socket_t fd;
+  curl_socket_t bekleme = CURL_SOCKET_BAD;  // what asio holds: fd, or a duplicate
   int istenen = 0;  // CURL_POLL_IN / OUT / INOUT; 0 while its connection is idle
   bool okuma_bekliyor = false;
   bool yoklanacak = false;  // in the list to look at before a read wait
@@ -468,15 +486,13 @@ void HttpIstemci::Cekirdek::okumayi_bekle(const std::shared_ptr<Soket>& s) {
 // Registers the socket again for reading alone; the waits it had end as
 // stale and are started again as curl asks.
 void HttpIstemci::Cekirdek::yeniden_kaydet(const std::shared_ptr<Soket>& s) {
-  asio::error_code ec;
-  s->asio_soketi.release(ec);
+  s->birak();
   ++s->nesil;
   s->okuma_bekliyor = false;
   s->yazma_bekliyor = false;
   s->yazma_kayitli = false;
-  s->asio_soketi.assign(asio::ip::tcp::v4(), s->fd, ec);
   // Not registered, it can no longer be watched: as when curl lets it go.
-  if (ec) s->kaldirildi = true;
+  if (!s->kaydet()) s->kaldirildi = true;
 }
 
 // curl's work after any call into the multi handle: answers that ended,
@@ -654,8 +670,7 @@ void HttpIstemci::Cekirdek::kapat() {
     coklu.reset();  // closes the connections, letting their sockets go first
     for (auto& [fd, s] : soketler) {
       s->kaldirildi = true;
-      asio::error_code ec;
-      s->asio_soketi.release(ec);
+      s->birak();
     }
     soketler.clear();
     baglantilar.clear();
@@ -685,18 +700,14 @@ int HttpIstemci::Cekirdek::soket_cb(CURL*, curl_socket_t fd, int ne, void* ud, v
       }
       // Not a connection's: curl closes it right after this returns.
       it->second->kaldirildi = true;
-      asio::error_code ec;
-      it->second->asio_soketi.release(ec);
+      it->second->birak();
       c->soketler.erase(it);
       return 0;
     }
     std::shared_ptr<Soket> s;
     if (it == c->soketler.end()) {
       s = std::make_shared<Soket>(c->baglam, fd);
-      asio::error_code ec;
-      // The protocol only labels the handle; waits do not look at it.
-      s->asio_soketi.assign(asio::ip::tcp::v4(), fd, ec);
-      if (ec) return -1;
+      if (!s->kaydet()) return -1;
       c->soketler.emplace(fd, s);
     } else {
       s = it->second;
@@ -731,8 +742,7 @@ int HttpIstemci::Cekirdek::kapatma_cb(void* ud, curl_socket_t fd) {
   c->baglantilar.erase(fd);
   if (auto it = c->soketler.find(fd); it != c->soketler.end()) {
     it->second->kaldirildi = true;
-    asio::error_code ec;
-    it->second->asio_soketi.release(ec);
+    it->second->birak();
     c->soketler.erase(it);
   }
   soketi_kapat(fd);

@@ -4,7 +4,6 @@
 // handle on its own runtime, and seams that record instead of ending or
 // restarting the test process.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
@@ -20,6 +19,7 @@
 #include "guncelleme/imzaci.h"
 #include "ortak/gecici_klasor.h"
 #include "ortak/gunluk_okuyucu.h"
+#include "ortak/ortam_degiskeni.h"
 #include "ortak/yerel_http.h"
 #include "temel/calisma.h"
 #include "temel/gunluk.h"
@@ -37,7 +37,7 @@ class GuncellemeDuzenegi : public ::testing::Test {
     gunluk_yolunu_sabitle(klasor_.yol() / "velmora.log");
     for (const char* ad : {"SNAP", "APPIMAGE", "http_proxy", "https_proxy", "HTTP_PROXY",
                            "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
-      unsetenv(ad);
+      ortam_sil(ad);
     }
     calisma_ = Calisma::olustur(2, 2);
     uyg_ = std::make_shared<Uygulama>();

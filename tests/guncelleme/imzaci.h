@@ -1,15 +1,13 @@
 #pragma once
 // A fresh minisign key pair per test, made and used with Debian's minisign.
-#include <fcntl.h>
 #include <sodium.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ortak/gecici_klasor.h"
+#include "ortak/komut.h"
 
 namespace velmora::test {
 
@@ -30,31 +28,18 @@ inline std::string base64_coz(const std::string& metin) {
   return r;
 }
 
-// Runs a program without a shell, its output silenced; true when it exits with 0.
-// (Not named calistir: tests/ortak/ozel_cupsd.h has one with another result in
-// the same namespace, and both may be linked into one test program.)
+// Runs a host program; true when it exits with 0. File arguments are
+// passed through ev_yolu by the caller.
 inline bool sessizce_basarili(std::vector<std::string> argv) {
-  std::vector<char*> p;
-  for (auto& a : argv) p.push_back(a.data());
-  p.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int bos = open("/dev/null", O_WRONLY);
-    dup2(bos, 1);
-    execvp(p[0], p.data());
-    _exit(127);
-  }
-  int durum = 0;
-  waitpid(pid, &durum, 0);
-  return WIFEXITED(durum) && WEXITSTATUS(durum) == 0;
+  return komut_calistir(std::move(argv)).kod == 0;
 }
 
 class Imzaci {
  public:
   Imzaci() {
     const bool ok =
-        sessizce_basarili({"minisign", "-G", "-W", "-q", "-p", (k_.yol() / "pub").string(), "-s",
-                           (k_.yol() / "sec").string()});
+        sessizce_basarili({"minisign", "-G", "-W", "-q", "-p", ev_yolu(k_.yol() / "pub"), "-s",
+                           ev_yolu(k_.yol() / "sec")});
     if (!ok) throw std::runtime_error("minisign -G failed");
   }
 
@@ -67,8 +52,8 @@ class Imzaci {
     const auto dosya = k_.yol() / "veri";
     const auto imza = k_.yol() / "veri.minisig";
     dosya_yaz(dosya, veri);
-    std::vector<std::string> argv = {"minisign", "-S",           "-s", (k_.yol() / "sec").string(),
-                                     "-m",       dosya.string(), "-x", imza.string()};
+    std::vector<std::string> argv = {"minisign", "-S",           "-s", ev_yolu(k_.yol() / "sec"),
+                                     "-m",       ev_yolu(dosya), "-x", ev_yolu(imza)};
     if (!guvenilir_yorum.empty()) argv.insert(argv.end(), {"-t", guvenilir_yorum});
     if (eski) argv.push_back("-l");
     if (!sessizce_basarili(argv)) throw std::runtime_error("minisign -S failed");

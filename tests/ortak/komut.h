@@ -1,18 +1,15 @@
 #pragma once
-// Runs a program without a shell and keeps what it printed and its exit
-// code, for tests of the command line and of the scripts.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Runs a host program without a shell and keeps what it printed and its
+// exit code; or starts one that runs beside the test. Under wine the
+// Windows test cannot start a Linux program itself: the host service
+// (tests/ev/yardimci.sh, a fixture) does it on its behalf. One
+// implementation file per OS.
 #include <chrono>
+#include <filesystem>
 #include <map>
-#include <thread>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include "ortak/gecici_klasor.h"
 
 namespace velmora::test {
 
@@ -21,44 +18,36 @@ struct KomutSonucu {
   std::string cikti, hata_cikti;
 };
 
-// `ortam`: variables set for the child only; stdin is /dev/null. A child
-// still running after `sure` is killed (kod -1).
-inline KomutSonucu komut_calistir(std::vector<std::string> argv,
-                                  const std::map<std::string, std::string>& ortam = {},
-                                  std::chrono::seconds sure = std::chrono::seconds(600)) {
-  GeciciKlasor k;
-  const auto cikti = k.yol() / "cikti", hata_cikti = k.yol() / "hata";
-  std::vector<char*> p;
-  for (auto& a : argv) p.push_back(a.data());
-  p.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    for (const auto& [ad, deger] : ortam) setenv(ad.c_str(), deger.c_str(), 1);
-    const int giris = open("/dev/null", O_RDONLY);
-    const int c = open(cikti.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int h = open(hata_cikti.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(giris, 0);
-    dup2(c, 1);
-    dup2(h, 2);
-    execvp(p[0], p.data());
-    _exit(127);
-  }
-  KomutSonucu r;
-  int durum = 0;
-  const auto son = std::chrono::steady_clock::now() + sure;
-  pid_t biten = 0;
-  while (pid > 0 && (biten = waitpid(pid, &durum, WNOHANG)) == 0) {
-    if (std::chrono::steady_clock::now() > son) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &durum, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (biten == pid && WIFEXITED(durum)) r.kod = WEXITSTATUS(durum);
-  r.cikti = dosya_oku(cikti);
-  r.hata_cikti = dosya_oku(hata_cikti);
-  return r;
-}
+// `ortam`: variables set for the child only; stdin is empty. A child still
+// running after `sure` is killed (kod -1).
+KomutSonucu komut_calistir(std::vector<std::string> argv,
+                           const std::map<std::string, std::string>& ortam = {},
+                           std::chrono::seconds sure = std::chrono::seconds(600));
+
+// `p` as a host program names it (the same path on Linux; under wine the
+// Unix path behind a drive letter).
+std::string ev_yolu(const std::filesystem::path& p);
+
+// A host program running beside the test, ended (SIGTERM) with the object
+// or with the test process: it is not left behind when a test dies.
+class ArkaSurec {
+ public:
+  // Starts `argv` and waits until it prints a line starting with `hazir`;
+  // throws std::runtime_error when it cannot start or ends before that.
+  ArkaSurec(std::vector<std::string> argv, const std::string& hazir);
+  ~ArkaSurec();
+  ArkaSurec(const ArkaSurec&) = delete;
+  ArkaSurec& operator=(const ArkaSurec&) = delete;
+
+  // What it printed up to and including the ready line.
+  const std::string& cikti() const { return cikti_; }
+  // Ends it and waits for it; idempotent.
+  void durdur();
+
+ private:
+  struct Ic;
+  std::unique_ptr<Ic> ic_;
+  std::string cikti_;
+};
 
 }  // namespace velmora::test

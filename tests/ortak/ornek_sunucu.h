@@ -2,29 +2,18 @@
 // Starts the sample web application (tools/ornek-sunucu/sunucu.js) in test
 // mode on free loopback ports, with a throw-away CA for its HTTPS listener,
 // and stops it again. Also hands out a port where nothing listens.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "ortak/gecici_klasor.h"
-
-extern char** environ;
-
 #include <gtest/gtest.h>
 
+#include "ortak/gecici_klasor.h"
 #include "ortak/geri_dongu.h"
+#include "ortak/komut.h"
+#include "ortak/tls_ortami.h"
 
 namespace velmora::test {
 
@@ -34,49 +23,25 @@ class OrnekSunucu {
   // arguments, e.g. {"--port", "N", "--veri", file} for a server that
   // comes back on the same port with the same sessions and orders.
   explicit OrnekSunucu(bool tls = false, std::vector<std::string> ek = {}) {
-    const std::string kok = VELMORA_KAYNAK_KOKU;
-    if (tls) {
-      const std::string komut =
-          "bash '" + kok + "/tools/ornek-sunucu/test-ca.sh' '" + klasor_.yol().string() + "'";
-      if (std::system(komut.c_str()) != 0) throw std::runtime_error("test CA kurulamadı");
+    const std::string kok = ev_yolu(VELMORA_KAYNAK_KOKU);
+    const std::string klasor = ev_yolu(klasor_.yol());
+    if (tls && komut_calistir({"bash", kok + "/tools/ornek-sunucu/test-ca.sh", klasor}).kod != 0) {
+      throw std::runtime_error("test CA kurulamadı");
     }
-    // stdout tells the ports; stdin stays open for as long as this process
-    // lives, so the server also ends when a test dies without cleaning up.
-    int boru[2], giris[2];
-    if (pipe2(boru, O_CLOEXEC) != 0 || pipe2(giris, O_CLOEXEC) != 0)
-      throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t eylemler;
-    posix_spawn_file_actions_init(&eylemler);
-    posix_spawn_file_actions_adddup2(&eylemler, boru[1], 1);
-    posix_spawn_file_actions_adddup2(&eylemler, giris[0], 0);
-    posix_spawn_file_actions_addopen(&eylemler, 2, "/dev/null", O_WRONLY, 0);
-    const std::string betik = kok + "/tools/ornek-sunucu/sunucu.js";
-    const std::string anahtar = (klasor_.yol() / "sunucu-anahtar.pem").string();
-    const std::string sertifika = (klasor_.yol() / "sunucu.pem").string();
-    std::vector<std::string> argumanlar = {"node", betik, "--test", "--ebeveyn-stdin"};
+    // stdin stays open for as long as this process lives, so the server
+    // also ends when a test dies without cleaning up.
+    std::vector<std::string> argumanlar = {"node", kok + "/tools/ornek-sunucu/sunucu.js", "--test",
+                                           "--ebeveyn-stdin"};
     if (tls) {
-      argumanlar.insert(argumanlar.end(), {"--tls-anahtar", anahtar, "--tls-sertifika", sertifika});
+      argumanlar.insert(argumanlar.end(), {"--tls-anahtar", klasor + "/sunucu-anahtar.pem",
+                                           "--tls-sertifika", klasor + "/sunucu.pem"});
     }
     argumanlar.insert(argumanlar.end(), ek.begin(), ek.end());
-    std::vector<char*> argv;
-    for (auto& a : argumanlar) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int hata = posix_spawnp(&pid_, "node", &eylemler, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&eylemler);
-    close(boru[1]);
-    close(giris[0]);
-    stdin_ = giris[1];
-    if (hata != 0) {
-      close(boru[0]);
-      throw std::runtime_error("node başlatılamadı");
-    }
-    std::unique_ptr<FILE, int (*)(FILE*)> cikti(fdopen(boru[0], "r"), &fclose);
-    char satir[256];
-    while (std::fgets(satir, sizeof satir, cikti.get())) {
-      std::string s(satir);
+    surec_ = std::make_unique<ArkaSurec>(std::move(argumanlar), "hazir");
+    std::istringstream cikti(surec_->cikti());
+    for (std::string s; std::getline(cikti, s);) {
       if (s.rfind("port=", 0) == 0) port_ = std::stoi(s.substr(5));
       if (s.rfind("tls=", 0) == 0) tls_port_ = std::stoi(s.substr(4));
-      if (s.rfind("hazir", 0) == 0) break;
     }
     if (port_ == 0 || (tls && tls_port_ == 0)) {
       durdur();
@@ -90,23 +55,18 @@ class OrnekSunucu {
   int port() const { return port_; }
   int tls_port() const { return tls_port_; }
   std::string adres() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  std::string tls_adres() const { return "https://127.0.0.1:" + std::to_string(tls_port_); }
+  std::string tls_adres() const {
+    return "https://" + tls_makine_adi() + ":" + std::to_string(tls_port_);
+  }
   std::string ca_dosyasi() const { return (klasor_.yol() / "ca.pem").string(); }
 
   void durdur() {
-    if (stdin_ >= 0) close(stdin_);
-    stdin_ = -1;
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int durum = 0;
-    waitpid(pid_, &durum, 0);
-    pid_ = -1;
+    if (surec_) surec_->durdur();
   }
 
  private:
   GeciciKlasor klasor_;
-  pid_t pid_ = -1;
-  int stdin_ = -1;
+  std::unique_ptr<ArkaSurec> surec_;
   int port_ = 0;
   int tls_port_ = 0;
 };

@@ -29,6 +29,21 @@ extern char** environ;
 
 namespace velmora::test {
 
+// Binds `fd` to 127.0.0.1 on a free port and returns that port (0 on failure).
+inline int geri_donguye_bagla(int fd) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return 0;
+  socklen_t n = sizeof a;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0) return 0;
+  return ntohs(a.sin_port);
+}
+
+}  // namespace velmora::test
+
+namespace velmora::test {
+
 // Runs a program (no shell) and answers its exit code.
 inline int calistir(std::vector<std::string> argv) {
   std::vector<char*> p;

@@ -2,13 +2,8 @@
 // A small HTTP/1.1 server on 127.0.0.1 (a free port) for tests: each
 // connection gets its own thread, one request per connection, and the
 // answer comes from a handler the test sets. Every request is recorded.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <asio.hpp>
 #include <atomic>
 #include <cctype>
 #include <functional>
@@ -45,17 +40,18 @@ class YerelHttp {
  public:
   using Isleyici = std::function<GidenCevap(const GelenIstek&)>;
 
-  explicit YerelHttp(Isleyici isleyici) : isleyici_(std::move(isleyici)) {
-    dinleyici_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    port_ = geri_donguye_bagla(dinleyici_);
-    ::listen(dinleyici_, 64);
+  explicit YerelHttp(Isleyici isleyici)
+      : isleyici_(std::move(isleyici)),
+        dinleyici_(baglam_, {asio::ip::address_v4::loopback(), 0}, /*reuse_addr=*/false),
+        port_(dinleyici_.local_endpoint().port()) {
     kabul_ = std::thread([this] { kabul_dongusu(); });
   }
 
   ~YerelHttp() {
+    // A blocking accept wakes for a connection: the last one is our own.
     dur_ = true;
+    test::baglanabilir(port_);
     kabul_.join();
-    ::close(dinleyici_);
     std::vector<std::thread> t;
     {
       std::lock_guard<std::mutex> k(mu_);
@@ -85,22 +81,23 @@ class YerelHttp {
  private:
   void kabul_dongusu() {
     while (!dur_) {
-      pollfd p{dinleyici_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      const int b = ::accept4(dinleyici_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (b < 0) continue;
+      auto b = std::make_shared<asio::ip::tcp::socket>(baglam_);
+      asio::error_code ec;
+      dinleyici_.accept(*b, ec);
+      if (ec || dur_) continue;
       std::lock_guard<std::mutex> k(mu_);
-      baglantilar_.emplace_back([this, b] { hizmet_et(b); });
+      baglantilar_.emplace_back([this, b] { hizmet_et(*b); });
     }
   }
 
-  void hizmet_et(int b) {
+  void hizmet_et(asio::ip::tcp::socket& b) {
     std::string veri;
     char tampon[4096];
+    asio::error_code ec;
     while (veri.find("\r\n\r\n") == std::string::npos && veri.size() < 65536) {
-      const ssize_t n = ::recv(b, tampon, sizeof tampon, 0);
-      if (n <= 0) break;
-      veri.append(tampon, static_cast<std::size_t>(n));
+      const std::size_t n = b.read_some(asio::buffer(tampon), ec);
+      if (ec || n == 0) break;
+      veri.append(tampon, n);
     }
     GelenIstek istek;
     const auto satir_sonu = veri.find("\r\n");
@@ -133,17 +130,13 @@ class YerelHttp {
     for (const auto& [a, d] : c.basliklar) cevap += a + ": " + d + "\r\n";
     cevap += "\r\n";
     cevap += c.govde;
-    std::string_view kalan = cevap;
-    while (!kalan.empty()) {
-      const ssize_t n = ::send(b, kalan.data(), kalan.size(), MSG_NOSIGNAL);
-      if (n <= 0) break;
-      kalan.remove_prefix(static_cast<std::size_t>(n));
-    }
-    ::close(b);
+    asio::write(b, asio::buffer(cevap), ec);
+    b.close(ec);
   }
 
   Isleyici isleyici_;
-  int dinleyici_ = -1;
+  asio::io_context baglam_;  // only for the blocking calls; never run
+  asio::ip::tcp::acceptor dinleyici_;
   int port_ = 0;
   std::atomic<bool> dur_{false};
   std::thread kabul_;

@@ -14,7 +14,7 @@ namespace {
 const std::string BETIK = std::string(VELMORA_KAYNAK_KOKU) + "/src/vekil/baglanti_betigi.js";
 
 std::string node_denetle(const std::string& dosya) {
-  const auto r = test::komut_calistir({"node", "--check", dosya});
+  const auto r = test::komut_calistir({"node", "--check", test::ev_yolu(dosya)});
   const std::string cikti = r.cikti + r.hata_cikti;
   if (r.kod != 0 && cikti.empty()) return "çıkış kodu";
   return cikti;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ortak/ornek_sunucu.h"
+#include "ortak/tls_ortami.h"
 #include "ortak/vekil_ortami.h"
 #include "ortak/yerel_http.h"
 #include "vekil/cevrimdisi.h"
@@ -134,7 +135,7 @@ TEST_P(IletTest, IstekBasliklariSuzulur) {
   EXPECT_EQ(gorulen(j, "cookie"),
             std::vector<std::string>{"tema=koyu"});  // rebuilt, see oturum tests
   EXPECT_EQ(gorulen(j, "user-agent"), std::vector<std::string>{"VelmoraMasaustu/0.5.0"});
-  EXPECT_EQ(gorulen(j, "accept-encoding"), std::vector<std::string>{"gzip,deflate,br"});
+  EXPECT_EQ(gorulen(j, "accept-encoding"), std::vector<std::string>{test::accept_encoding()});
   for (const char* ad :
        {"origin", "referer", "sec-fetch-dest", "sec-fetch-mode", "authorization"}) {
     EXPECT_TRUE(gorulen(j, ad).empty()) << ad;
@@ -186,8 +187,8 @@ TEST_P(IletTest, YanitBasliklariSuzulurCerezlerSondaGelir) {
 TEST_P(IletTest, SikistirilmisGovdeAcilmisUlasir) {
   std::string beklenen;
   for (int i = 0; i < 50; ++i) beklenen += "sıkıştırılmış gövde ";
-  for (const char* kod : {"gzip", "deflate", "br"}) {
-    auto y = ortam_.get(std::string("/test/sikistir?kod=") + kod);
+  for (const auto& kod : test::istemci_kodlamalari()) {
+    auto y = ortam_.get("/test/sikistir?kod=" + kod);
     EXPECT_EQ(y.durum, 200);
     EXPECT_EQ(y.govde, beklenen) << kod;
     EXPECT_FALSE(baslik_degeri(y, "content-encoding")) << kod;

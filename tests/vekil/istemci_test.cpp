@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ortak/ornek_sunucu.h"
+#include "ortak/tls_ortami.h"
 #include "ortak/ortam_degiskeni.h"
 #include "ortak/yerel_http.h"
 #include "temel/calisma.h"
@@ -70,7 +71,7 @@ TEST_F(IstemciTest, IstekAyarlariSunucuyaUlasir) {
   EXPECT_EQ(j["yol"], "/test/yanki?a=1");
   EXPECT_EQ(gorulen(j, "user-agent"), "VelmoraMasaustu/0.5.0");
   EXPECT_EQ(gorulen(j, "accept"), "*/*");
-  EXPECT_EQ(gorulen(j, "accept-encoding"), "gzip,deflate,br");
+  EXPECT_EQ(gorulen(j, "accept-encoding"), test::accept_encoding());
   EXPECT_FALSE(gorulen(j, "cookie"));
 }
 
@@ -89,8 +90,8 @@ TEST_F(IstemciTest, SikistirilmisGovdelerAcilir) {
   auto ist = istemci(sunucu_->adres());
   std::string beklenen;
   for (int i = 0; i < 50; ++i) beklenen += "sıkıştırılmış gövde ";
-  for (const char* kod : {"gzip", "deflate", "br"}) {
-    auto s = get(*ist, std::string("/test/sikistir?kod=") + kod);
+  for (const auto& kod : test::istemci_kodlamalari()) {
+    auto s = get(*ist, "/test/sikistir?kod=" + kod);
     ASSERT_TRUE(s) << kod;
     EXPECT_EQ(s.deger().govde, beklenen) << kod;
     EXPECT_EQ(baslik(s.deger(), "content-encoding"), kod);  // the client reports, ilet filters
@@ -193,14 +194,16 @@ TEST_F(IstemciTest, TlsDogrulanirVeHttp2Kullanilir) {
   auto ist = istemci(sunucu_->tls_adres(), a);
   auto s = get(*ist, "/test/yanki");
   ASSERT_TRUE(s) << s.hata().mesaj;
-  EXPECT_EQ(yanki(s.deger())["surum"], "2.0");
+  EXPECT_EQ(yanki(s.deger())["surum"], test::tls_http2_var() ? "2.0" : "1.1");
 
   // Without the test CA the certificate is not trusted.
+  if (!test::tls_sistem_dogrular()) return;
   auto varsayilan = istemci(sunucu_->tls_adres());
   EXPECT_FALSE(get(*varsayilan, "/test/yanki"));
 }
 
 TEST_F(IstemciTest, Http2YuzEsZamanliIstekTekBaglantida) {
+  if (!test::tls_http2_var()) GTEST_SKIP() << "TLS burada yalnız HTTP/1.1 konuşur";
   HttpAyarlari a;
   a.ca_dosyasi = sunucu_->ca_dosyasi();
   auto ist = istemci(sunucu_->tls_adres(), a);

@@ -42,7 +42,7 @@ class Kuyruk : public ::testing::Test {
     sunucu_.reset();
     sunucu_ = std::make_unique<test::OrnekSunucu>(
         false, std::vector<std::string>{"--port", std::to_string(port_), "--veri",
-                                        (o_->klasor() / "sunucu.json").string()});
+                                        test::ev_yolu(o_->klasor() / "sunucu.json")});
   }
   void sunucuyu_kapat() { sunucu_.reset(); }
   void gondericiyi_baslat(KuyrukAyari ayar = {}) { kuyrugu_baslat(o_->paylasilan(), ayar); }

@@ -130,7 +130,15 @@ function kes(req, res) {
   if (h2mi(req)) {
     req.stream.close(http2.constants.NGHTTP2_INTERNAL_ERROR);
   } else {
-    req.socket.resetAndDestroy ? req.socket.resetAndDestroy() : req.socket.destroy();
+    // A TLS socket cannot send the RST itself (node throws): its TCP
+    // socket does, and the TLS one is then destroyed.
+    const s = req.socket;
+    try {
+      (s.encrypted && s._parent ? s._parent : s).resetAndDestroy();
+    } catch (e) {
+      // no RST to be had here: a plain close still cuts the answer off
+    }
+    s.destroy();
   }
 }
 
