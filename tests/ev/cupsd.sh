@@ -8,10 +8,17 @@ set -euo pipefail
 K=$2/cups
 CIKTI=$2/yazici.bin
 
+# Waits for them to end: a scheduler still going down would answer the
+# next start's first question on the same socket, then vanish.
 dur() {
   for p in "$K/cupsd.pid" "$K/dinleyici.pid"; do
     if [ -f "$p" ]; then
-      kill "$(cat "$p")" 2>/dev/null || true
+      pid=$(cat "$p")
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+      done
       rm -f "$p"
     fi
   done
