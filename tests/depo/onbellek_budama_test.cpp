@@ -184,7 +184,7 @@ TEST_F(BudamaTest, BaskaBaglantiVeSureclerinDegisikligiSayimaYansir) {
   using Islev = std::function<void(Veritabani & bu, Veritabani & oteki, const fs::path& yol)>;
   auto surec = [](const std::string& sql) {
     return [sql](Veritabani&, Veritabani&, const fs::path& yol) {
-      const auto r = test::komut_calistir({"sqlite3", yol.string(), sql});
+      const auto r = test::komut_calistir({"sqlite3", test::ev_yolu(yol), sql});
       ASSERT_EQ(r.kod, 0) << r.hata_cikti;
     };
   };
