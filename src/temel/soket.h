@@ -25,4 +25,10 @@ void soketi_kapat(curl_socket_t soket);
 // none can be made.
 curl_socket_t bekleme_tutamagi(curl_socket_t soket);
 
+// Whether a wait for writing leaves the socket registered for writing until
+// it is registered anew (Linux's edge-triggered epoll). Where it does not
+// (Windows' completion ports), a handle is registered once for its life:
+// the system refuses a second registration of the same socket.
+bool yazma_kaydi_kalir();
+
 }  // namespace velmora

@@ -29,4 +29,8 @@ curl_socket_t bekleme_tutamagi(curl_socket_t soket) {
   return soket;
 }
 
+bool yazma_kaydi_kalir() {
+  return true;
+}
+
 }  // namespace velmora

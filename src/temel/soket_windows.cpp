@@ -32,4 +32,8 @@ curl_socket_t bekleme_tutamagi(curl_socket_t soket) {
   return kopya == INVALID_SOCKET ? CURL_SOCKET_BAD : kopya;
 }
 
+bool yazma_kaydi_kalir() {
+  return false;
+}
+
 }  // namespace velmora

@@ -486,11 +486,17 @@ void HttpIstemci::Cekirdek::okumayi_bekle(const std::shared_ptr<Soket>& s) {
 // Registers the socket again for reading alone; the waits it had end as
 // stale and are started again as curl asks.
 void HttpIstemci::Cekirdek::yeniden_kaydet(const std::shared_ptr<Soket>& s) {
-  s->birak();
   ++s->nesil;
   s->okuma_bekliyor = false;
   s->yazma_bekliyor = false;
   s->yazma_kayitli = false;
+  if (!yazma_kaydi_kalir()) {
+    // Nothing to undo: the waits it had only end, and stale.
+    asio::error_code ec;
+    s->asio_soketi.cancel(ec);
+    return;
+  }
+  s->birak();
   // Not registered, it can no longer be watched: as when curl lets it go.
   if (!s->kaydet()) s->kaldirildi = true;
 }

@@ -188,6 +188,20 @@ TEST_F(IstemciTest, PostGovdesiVeYontemlerGecer) {
   EXPECT_FALSE(s.deger().govde_eksik);
 }
 
+// A body larger than the socket buffers: the client waits to write, then
+// only to read; the connection keeps serving the next request.
+TEST_F(IstemciTest, BuyukGovdedenSonraBaglantiCalismayaDevamEder) {
+  auto ist = istemci(sunucu_->adres());
+  const std::string govde(8 << 20, 'x');
+  for (int i = 0; i < 3; ++i) {
+    auto s = al(*ist, HttpIstegi{"POST", "/test/yanki", {}, govde});
+    ASSERT_TRUE(s) << s.hata().mesaj;
+    EXPECT_EQ(s.deger().durum, 200);
+    ASSERT_TRUE(get(*ist, "/api/ping")) << i;
+  }
+  EXPECT_EQ(ist->acilan_baglanti(), 1u);
+}
+
 TEST_F(IstemciTest, TlsDogrulanirVeHttp2Kullanilir) {
   HttpAyarlari a;
   a.ca_dosyasi = sunucu_->ca_dosyasi();
