@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
 
 #include "guncelleme/guncelleme.h"
@@ -28,6 +29,11 @@
 namespace velmora::test {
 
 inline constexpr const char* BESLEME_YOLU = "/api/indir/guncelleme";
+// A new version the tests offer.
+inline const std::string YENI = "#!/bin/sh\necho yeni\n";
+// The status's "hata" after a failed installation, as the pages show it.
+inline const std::string KURULAMADI =
+    "Güncelleme kurulamadı; internet bağlantısını kontrol edip yeniden deneyin.";
 
 class GuncellemeDuzenegi : public ::testing::Test {
  protected:

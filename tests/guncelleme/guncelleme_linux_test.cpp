@@ -12,10 +12,9 @@ namespace {
 
 using nlohmann::json;
 using test::GidenCevap;
+using test::KURULAMADI;
+using test::YENI;
 
-const std::string YENI = "#!/bin/sh\necho yeni\n";
-const std::string KURULAMADI =
-    "Güncelleme kurulamadı; internet bağlantısını kontrol edip yeniden deneyin.";
 const std::string IMZA_SURUMU_UYMUYOR = "Güncelleme imzası bu sürüm için değil";
 
 class LinuxKurulumu : public test::GuncellemeDuzenegi {

@@ -9,11 +9,8 @@ namespace {
 
 using nlohmann::json;
 using test::GidenCevap;
-
-const std::string YENI = "#!/bin/sh\necho yeni\n";
-// The status's "hata" after a failed installation, as the pages show it.
-const std::string KURULAMADI =
-    "Güncelleme kurulamadı; internet bağlantısını kontrol edip yeniden deneyin.";
+using test::KURULAMADI;
+using test::YENI;
 
 using GuncellemeTest = test::GuncellemeDuzenegi;
 
