@@ -8,14 +8,19 @@
 //       -> {"id": n, "cikti": ".."}                    stdout up to the line starting with text
 //   {"durdur": id} -> {"kod": n}
 // Programs started with "baslat" belong to their connection and are killed
-// when it closes, so a test that dies leaves nothing running.
-//   node tests/ev/yardimci.js PORT_FILE   writes "port=N" when listening
+// when it closes, so a test that dies leaves nothing running. It runs what
+// it is asked to, so only its own user may ask: every request carries
+// "anahtar", the random key in the port file (mode 0600); a request
+// without it ends the connection.
+//   node tests/ev/yardimci.js PORT_FILE   writes "port=N" and "anahtar=HEX"
 'use strict';
 const net = require('net');
 const fs = require('fs');
 const { spawn } = require('child_process');
+const crypto = require('crypto');
 
 const SINIR = 16 * 1024 * 1024;  // a request or an output larger than this is refused
+const ANAHTAR = crypto.randomBytes(32).toString('hex');
 
 function ortamla(ek) {
   return Object.assign({}, process.env, ek || {});
@@ -86,7 +91,11 @@ function hizmet(soket) {
       const satir = tampon.slice(0, n);
       tampon = tampon.slice(n + 1);
       let istek;
-      try { istek = JSON.parse(satir); } catch (e) { cevapla({ hata: 'JSON okunamadı' }); continue; }
+      try { istek = JSON.parse(satir); } catch (e) { return soket.destroy(); }
+      const anahtar = Buffer.from(String(istek && istek.anahtar));
+      if (anahtar.length !== ANAHTAR.length || !crypto.timingSafeEqual(anahtar, Buffer.from(ANAHTAR))) {
+        return soket.destroy();
+      }
       isle(istek);
     }
   });
@@ -97,6 +106,7 @@ function hizmet(soket) {
 
 const sunucu = net.createServer(hizmet);
 sunucu.listen(0, '127.0.0.1', () => {
-  fs.writeFileSync(process.argv[2] + '.yaziliyor', 'port=' + sunucu.address().port + '\n');
+  fs.writeFileSync(process.argv[2] + '.yaziliyor',
+    'port=' + sunucu.address().port + '\nanahtar=' + ANAHTAR + '\n', { mode: 0o600 });
   fs.renameSync(process.argv[2] + '.yaziliyor', process.argv[2]);
 });

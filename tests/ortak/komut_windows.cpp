@@ -19,14 +19,19 @@ class Yardimci {
  public:
   Yardimci() : soket_(baglam_) {
     std::ifstream f(std::string(VELMORA_EV_DURUMU) + "/yardimci.txt");
-    std::string satir;
-    std::getline(f, satir);
-    if (satir.rfind("port=", 0) != 0) throw std::runtime_error("yardımcı çalışmıyor (yardimci.txt)");
-    const auto port = static_cast<unsigned short>(std::stoi(satir.substr(5)));
-    soket_.connect(tcp::endpoint(asio::ip::address_v4::loopback(), port));
+    int port = 0;
+    for (std::string satir; std::getline(f, satir);) {
+      if (satir.rfind("port=", 0) == 0) port = std::stoi(satir.substr(5));
+      if (satir.rfind("anahtar=", 0) == 0) anahtar_ = satir.substr(8);
+    }
+    if (port <= 0 || port > 65535 || anahtar_.empty()) {
+      throw std::runtime_error("yardımcı çalışmıyor (yardimci.txt)");
+    }
+    soket_.connect(tcp::endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)));
   }
 
-  nlohmann::json sor(const nlohmann::json& istek) {
+  nlohmann::json sor(nlohmann::json istek) {
+    istek["anahtar"] = anahtar_;
     asio::write(soket_, asio::buffer(istek.dump() + "\n"));
     const auto n = asio::read_until(soket_, tampon_, '\n');
     std::string satir(asio::buffers_begin(tampon_.data()),
@@ -39,6 +44,7 @@ class Yardimci {
   asio::io_context baglam_;
   tcp::socket soket_;
   asio::streambuf tampon_;
+  std::string anahtar_;
 };
 
 }  // namespace
