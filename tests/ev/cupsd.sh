@@ -70,8 +70,9 @@ KONF
       </dev/null >/dev/null 2>&1 &
     echo $! >"$K/cupsd.pid"
     export CUPS_SERVER="$K/cupsd.sock" CUPS_SERVERROOT="$K/istemci" HOME="$K"
+    # lpstat -r exits with 0 either way; its words tell.
     for _ in $(seq 200); do
-      lpstat -r >/dev/null 2>&1 && break
+      [[ "$(lpstat -r 2>/dev/null)" == "scheduler is running"* ]] && break
       sleep 0.05
     done
     lpadmin -p VelmoraFis -v "socket://127.0.0.1:$port" -E
