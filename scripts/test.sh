@@ -13,4 +13,12 @@ if [ "$PRESET" = windows ]; then
 fi
 cmake --preset "$PRESET" >/dev/null
 cmake --build --preset "$PRESET"
-ctest --preset "$PRESET" -j "$(nproc)"
+TEKRAR=()
+if [ "$PRESET" = windows ]; then
+  # Under wine about one test program in a few hundred has hung (a proxy
+  # forwarding test, plain HTTP; the cause is not found yet): a program that
+  # fails gets one more run. scripts/wine-calistir.sh prints what a hung one
+  # had written, so the first run's output stays in the log.
+  TEKRAR=(--repeat until-pass:2)
+fi
+ctest --preset "$PRESET" -j "$(nproc)" "${TEKRAR[@]}"

@@ -69,7 +69,10 @@ case "${1:-}" in
     hata=$(mktemp "${TMPDIR:-/tmp}/wine-hata.XXXXXX")
     trap 'rm -f "$cikti" "$hata"' EXIT
     kod=0
-    "$WINE" "$@" >"$cikti" 2>"$hata" </dev/null || kod=$?
+    # Ended here, before CTest's own limit kills this script too: what a
+    # program that hangs has printed so far still reaches the log.
+    timeout -k 5 "${VELMORA_WINE_SURESI:-280}" "$WINE" "$@" >"$cikti" 2>"$hata" </dev/null || kod=$?
+    [ "$kod" -eq 124 ] && echo "wine-calistir: ${VELMORA_WINE_SURESI:-280} s içinde bitmedi" >>"$hata"
     cat "$cikti"
     cat "$hata" >&2
     exit "$kod"
