@@ -11,16 +11,13 @@
 // request.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <ctime>
 
 #include "ciplak_okuma.h"
+#include "ortak/komut.h"
 #include "ortak/ornek_sunucu.h"
 #include "ortak/vekil_ortami.h"
 #include "temel/bellek.h"
@@ -47,36 +44,14 @@ test::OrnekSunucu& sunucu() {
 // faults are not counted as the proxy's.
 class HizliSunucu {
  public:
-  HizliSunucu() {
-    int cikis[2], giris[2];
-    if (pipe2(cikis, O_CLOEXEC) != 0 || pipe2(giris, O_CLOEXEC) != 0)
-      throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t e;
-    posix_spawn_file_actions_init(&e);
-    posix_spawn_file_actions_adddup2(&e, cikis[1], 1);
-    posix_spawn_file_actions_adddup2(&e, giris[0], 0);
-    char* arg[] = {const_cast<char*>(VELMORA_HIZLI_SUNUCU), nullptr};
-    if (posix_spawn(&pid_, VELMORA_HIZLI_SUNUCU, &e, nullptr, arg, environ) != 0)
-      throw std::runtime_error("hızlı sunucu başlamadı");
-    posix_spawn_file_actions_destroy(&e);
-    close(cikis[1]);
-    close(giris[0]);
-    giris_ = giris[1];
-    char tampon[16] = {};
-    ssize_t n = read(cikis[0], tampon, sizeof tampon - 1);
-    close(cikis[0]);
-    if (n <= 0) throw std::runtime_error("hızlı sunucu portu yok");
-    adres_ = "http://127.0.0.1:" + std::to_string(std::atoi(tampon));
-  }
-  ~HizliSunucu() {
-    close(giris_);
-    waitpid(pid_, nullptr, 0);
-  }
+  // It prints its port and runs until its stdin closes.
+  HizliSunucu()
+      : surec_({VELMORA_HIZLI_SUNUCU}, ""),
+        adres_("http://127.0.0.1:" + std::to_string(std::atoi(surec_.cikti().c_str()))) {}
   const std::string& adres() const { return adres_; }
 
  private:
-  pid_t pid_ = -1;
-  int giris_ = -1;
+  test::ArkaSurec surec_;
   std::string adres_;
 };
 
