@@ -31,7 +31,8 @@ for p in "${PAKETLER[@]}"; do
 done
 
 if [ ${#eksik[@]} -gt 0 ]; then
-  echo "kuruluyor: ${eksik[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${eksik[@]}"
+  # Standard error only: a caller may capture this script's standard output.
+  echo "kuruluyor: ${eksik[*]}" >&2
+  $SUDO apt-get update -qq >&2
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${eksik[@]}" >&2
 fi

@@ -9,6 +9,13 @@ bash scripts/kur.sh
 if [ "$PRESET" = windows ]; then
   # The toolchain, wine and the static dependency prefix (cached after the first run).
   VELMORA_WINDOWS_ONEK=$(bash scripts/windows-bagimliliklar.sh)
+  # One existing folder, or a clear stop here rather than a puzzling one in CMake.
+  if [ -z "$VELMORA_WINDOWS_ONEK" ] || [ "$(printf '%s\n' "$VELMORA_WINDOWS_ONEK" | wc -l)" -ne 1 ] ||
+    [ ! -d "$VELMORA_WINDOWS_ONEK" ] || [ ! -f "$VELMORA_WINDOWS_ONEK/.tamam" ]; then
+    echo "scripts/windows-bagimliliklar.sh bir önek klasörü vermedi; verdiği:" >&2
+    printf '%s\n' "$VELMORA_WINDOWS_ONEK" | head -n 5 >&2
+    exit 1
+  fi
   export VELMORA_WINDOWS_ONEK
 fi
 cmake --preset "$PRESET" >/dev/null

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Windows cross toolchain and builds the libraries that have no
 # mingw package (SQLite, libsodium, nghttp2, libcurl) from Debian's own source
-# packages into one static prefix; googletest, asio and nlohmann-json join it.
+# packages into one static prefix; googletest, asio and nlohmann-json join it,
+# and the WebView2 SDK's headers and loader DLL (the one NuGet package).
 #
+# Standard output carries the prefix and nothing else: callers capture it.
+# Every other line, apt's included, goes to standard error or the log.
 # The prefix lives in a cache folder named by this script's hash, so a second
 # run costs nothing and a changed script builds a fresh one beside the old.
 #   scripts/windows-bagimliliklar.sh          build if needed, print the prefix
 #   scripts/windows-bagimliliklar.sh --onek   print the prefix only
 # VELMORA_WINDOWS_ONBELLEK moves the cache (default ~/.cache/velmora-windows);
 # cmake/mingw-w64-x86_64.cmake finds the prefix by the same rule.
+# VELMORA_WEBVIEW2_SDK=<folder of an unpacked Microsoft.Web.WebView2 package>
+# takes the SDK from there instead of restoring it with dotnet.
 set -euo pipefail
+# From here on only the prefix line reaches the caller's standard output.
+exec 4>&1 1>&2
 
 KOK=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ANAHTAR=$(sha256sum "$KOK/scripts/windows-bagimliliklar.sh" | cut -c1-16)
@@ -17,12 +24,21 @@ ONBELLEK=${VELMORA_WINDOWS_ONBELLEK:-${HOME}/.cache/velmora-windows}
 ONEK="$ONBELLEK/$ANAHTAR"
 
 if [ "${1:-}" = "--onek" ]; then
-  echo "$ONEK"
+  echo "$ONEK" >&4
   exit 0
 fi
 if [ -f "$ONEK/.tamam" ]; then
-  echo "$ONEK"
+  echo "$ONEK" >&4
   exit 0
+fi
+
+# The WebView2 SDK: one pinned version, checked by the package file's hash.
+WEBVIEW2_SURUM=1.0.2903.40
+WEBVIEW2_SHA256=ef128016dd1e51c59178c827ed5b8aa3322c57afa8675d930f8109505542ad74
+if [ -z "${VELMORA_WEBVIEW2_SDK:-}" ] && ! command -v dotnet >/dev/null; then
+  echo "WebView2 SDK'si için dotnet gerekli (NuGet'ten Microsoft.Web.WebView2 $WEBVIEW2_SURUM)." >&2
+  echo "dotnet yoksa paketi bir klasöre açıp onu verin: VELMORA_WEBVIEW2_SDK=<klasör> $0" >&2
+  exit 1
 fi
 
 HOST=x86_64-w64-mingw32
@@ -37,6 +53,7 @@ PAKETLER=(
   libz-mingw-w64-dev wine64
   autoconf automake libtool make pkg-config cmake ninja-build dpkg-dev tcl
   googletest libasio-dev nlohmann-json3-dev
+  nsis msitools osslsigncode  # the installers and their Authenticode signing
 )
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -55,8 +72,15 @@ rm -rf "$ONEK"
 mkdir -p "$ONBELLEK"
 # The builds talk a lot: everything goes to a log, its tail shows on failure.
 GUNLUK="$ONBELLEK/$ANAHTAR.log"
-exec 3>&2 4>&1 >"$GUNLUK" 2>&1
-adim() { echo "== $1 ($(($(date +%s) - baslangic)) s)" | tee /dev/fd/3; }
+exec 3>&2 >"$GUNLUK" 2>&1
+# Written to the open descriptors, never reopened by path: reopening a
+# caller's standard error that is a file would truncate it.
+adim() {
+  local satir
+  satir="== $1 ($(($(date +%s) - baslangic)) s)"
+  echo "$satir"
+  echo "$satir" >&3
+}
 YAPIM=$(mktemp -d "${TMPDIR:-/tmp}/velmora-windows-yapim.XXXXXX")
 KAYNAK_DEB822=/etc/apt/sources.list.d/velmora-windows-kaynak.sources
 KAYNAK_LISTE=/etc/apt/sources.list.d/velmora-windows-kaynak.list
@@ -240,6 +264,47 @@ else()
   endif()
 endif()
 EOF
+
+adim "webview2"
+# Restored by a throw-away project into a private package folder, so the
+# machine's NuGet cache is neither read nor written; nothing but this
+# package may come from the registry.
+if [ -n "${VELMORA_WEBVIEW2_SDK:-}" ]; then
+  W="$VELMORA_WEBVIEW2_SDK"
+  PAKET=$(find "$W" -maxdepth 1 -name '*.nupkg' | head -n1)
+  if [ -n "$PAKET" ]; then
+    echo "$WEBVIEW2_SHA256  $PAKET" | sha256sum -c -
+  else
+    echo "uyarı: $W içinde .nupkg yok, SHA-256 denetlenemedi" >&3
+  fi
+else
+  mkdir -p "$YAPIM/webview2"
+  TFM="net$(dotnet --version | cut -d. -f1).0"
+  cat >"$YAPIM/webview2/webview2.csproj" <<PROJE
+<Project Sdk="Microsoft.NET.Sdk">
+  <PropertyGroup><TargetFramework>$TFM</TargetFramework></PropertyGroup>
+  <ItemGroup><PackageReference Include="Microsoft.Web.WebView2" Version="$WEBVIEW2_SURUM" /></ItemGroup>
+</Project>
+PROJE
+  DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 DOTNET_SKIP_FIRST_TIME_EXPERIENCE=1 \
+    dotnet restore "$YAPIM/webview2/webview2.csproj" --packages "$YAPIM/webview2/paketler"
+  gelen=$(ls "$YAPIM/webview2/paketler")
+  if [ "$gelen" != "microsoft.web.webview2" ]; then
+    echo "NuGet'ten beklenmeyen paketler geldi: $gelen" >&3
+    exit 1
+  fi
+  W="$YAPIM/webview2/paketler/microsoft.web.webview2/$WEBVIEW2_SURUM"
+  echo "$WEBVIEW2_SHA256  $W/microsoft.web.webview2.$WEBVIEW2_SURUM.nupkg" | sha256sum -c -
+fi
+mkdir -p "$ONEK/bin" "$ONEK/share/webview2"
+cp "$W"/build/native/include/*.h "$ONEK/include/"
+cp "$W/build/native/x64/WebView2Loader.dll" "$ONEK/bin/"
+cp "$W/LICENSE.txt" "$ONEK/include/WebView2-LICENSE.txt"
+cp "$W/LICENSE.txt" "$ONEK/bin/WebView2Loader-LICENSE.txt"
+if [ -f "$W/NOTICE.txt" ]; then cp "$W/NOTICE.txt" "$ONEK/share/webview2/"; fi
+echo "$WEBVIEW2_SURUM" >"$ONEK/share/webview2/surum"
+# The SDK's header includes "EventToken.h"; Debian's mingw ships it lower-case.
+printf '#pragma once\n#include <eventtoken.h>\n' >"$ONEK/include/EventToken.h"
 
 touch "$ONEK/.tamam"
 adim "bitti"
