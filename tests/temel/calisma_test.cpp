@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <asio/use_future.hpp>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace velmora {
@@ -30,6 +32,38 @@ TEST(CalismaTest, EngelleyiciIsSonucunuVerirYakalamalarBirKezYokEdilir) {
   std::string hedef;
   asio::co_spawn(c->baglam(), yaz(c, &hedef), asio::use_future).get();
   EXPECT_EQ(hedef, std::string(80, 'y'));
+  c->durdur();
+}
+
+asio::awaitable<Sonuc<int>> atan(std::shared_ptr<Calisma> c, int tur) {
+  auto is = [tur]() -> Sonuc<int> {
+    if (tur == 0) throw std::runtime_error("disk bozuk");
+    if (tur == 1) throw 7;
+    return 5;
+  };
+  Sonuc<int> yedek = hata(Hata::Tur::Sistem, "iç hata");
+  co_return co_await c->engelleyerek_ya_da(std::move(is), std::move(yedek));
+}
+
+// A job that throws gives the stand-in, with the exception's text when it
+// has one, so whoever records the failure (the outbox's replay) says why.
+TEST(CalismaTest, YedekIstisnaninMetniniTasir) {
+  auto c = Calisma::olustur(2, 2);
+  struct Durum {
+    int tur;
+    std::optional<std::string> mesaj;  // nothing: the job's own value
+  };
+  for (const Durum& d : {Durum{0, "iç hata: disk bozuk"}, Durum{1, "iç hata"}, Durum{2, {}}}) {
+    const auto s = asio::co_spawn(c->baglam(), atan(c, d.tur), asio::use_future).get();
+    if (!d.mesaj) {
+      ASSERT_TRUE(s) << d.tur;
+      EXPECT_EQ(s.deger(), 5);
+      continue;
+    }
+    ASSERT_FALSE(s) << d.tur;
+    EXPECT_EQ(s.hata().mesaj, *d.mesaj) << d.tur;
+    EXPECT_EQ(s.hata().tur, Hata::Tur::Sistem) << d.tur;
+  }
   c->durdur();
 }
 
