@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <asio/use_future.hpp>
-#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -35,34 +36,28 @@ TEST(CalismaTest, EngelleyiciIsSonucunuVerirYakalamalarBirKezYokEdilir) {
   c->durdur();
 }
 
-asio::awaitable<Sonuc<int>> atan(std::shared_ptr<Calisma> c, int tur) {
+// What the job gave, as text: its value, or its failure's kind and message
+// (a Sonuc cannot be a future's value: it has no empty state).
+asio::awaitable<std::string> atan(std::shared_ptr<Calisma> c, int tur) {
   auto is = [tur]() -> Sonuc<int> {
     if (tur == 0) throw std::runtime_error("disk bozuk");
     if (tur == 1) throw 7;
     return 5;
   };
   Sonuc<int> yedek = hata(Hata::Tur::Sistem, "iç hata");
-  co_return co_await c->engelleyerek_ya_da(std::move(is), std::move(yedek));
+  const Sonuc<int> s = co_await c->engelleyerek_ya_da(std::move(is), std::move(yedek));
+  if (s) co_return std::to_string(s.deger());
+  co_return (s.hata().tur == Hata::Tur::Sistem ? "sistem: " : "?: ") + s.hata().mesaj;
 }
 
 // A job that throws gives the stand-in, with the exception's text when it
 // has one, so whoever records the failure (the outbox's replay) says why.
 TEST(CalismaTest, YedekIstisnaninMetniniTasir) {
   auto c = Calisma::olustur(2, 2);
-  struct Durum {
-    int tur;
-    std::optional<std::string> mesaj;  // nothing: the job's own value
-  };
-  for (const Durum& d : {Durum{0, "iç hata: disk bozuk"}, Durum{1, "iç hata"}, Durum{2, {}}}) {
-    const auto s = asio::co_spawn(c->baglam(), atan(c, d.tur), asio::use_future).get();
-    if (!d.mesaj) {
-      ASSERT_TRUE(s) << d.tur;
-      EXPECT_EQ(s.deger(), 5);
-      continue;
-    }
-    ASSERT_FALSE(s) << d.tur;
-    EXPECT_EQ(s.hata().mesaj, *d.mesaj) << d.tur;
-    EXPECT_EQ(s.hata().tur, Hata::Tur::Sistem) << d.tur;
+  const std::vector<std::pair<int, std::string>> durumlar = {
+      {0, "sistem: iç hata: disk bozuk"}, {1, "sistem: iç hata"}, {2, "5"}};
+  for (const auto& [tur, beklenen] : durumlar) {
+    EXPECT_EQ(asio::co_spawn(c->baglam(), atan(c, tur), asio::use_future).get(), beklenen) << tur;
   }
   c->durdur();
 }

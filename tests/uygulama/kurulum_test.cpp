@@ -212,7 +212,9 @@ TEST_F(KurulumTest, DuzOlmayanGunlukKenaraAlinir) {
     const fs::path hedef = ortam_.klasor().parent_path() / ("hedef-" + tur);
     test::dosya_yaz(hedef, std::string(5000, 'h'));
     if (tur == "baglanti") fs::create_symlink(hedef, gunluk);
-    if (tur == "fifo") ASSERT_EQ(mkfifo(gunluk.c_str(), 0600), 0);
+    if (tur == "fifo") {
+      ASSERT_EQ(mkfifo(gunluk.c_str(), 0600), 0);
+    }
     if (tur == "klasor") fs::create_directory(gunluk);
 
     kabuk::BosKabuk kabuk;
@@ -243,7 +245,9 @@ TEST_F(KurulumTest, DuzOlmayanVeritabaniNedeniyleDurur) {
     gunluk_sifirla_test();
     const fs::path db = klasor_ / "velmora.db";
     if (tur == "klasor") fs::create_directory(db);
-    if (tur == "fifo") ASSERT_EQ(mkfifo(db.c_str(), 0600), 0);
+    if (tur == "fifo") {
+      ASSERT_EQ(mkfifo(db.c_str(), 0600), 0);
+    }
     if (tur == "klasore-baglanti") fs::create_directory_symlink(klasor_, db);
     kabuk::BosKabuk kabuk;
     std::string err;
