@@ -34,6 +34,9 @@ struct GidenCevap {
   int durum = 200;
   std::string govde;
   std::vector<std::pair<std::string, std::string>> basliklar;
+  // When set, it writes the whole answer itself (a trickle, a stall); the
+  // connection closes when it returns. It should return once a write fails.
+  std::function<void(asio::ip::tcp::socket&)> ham = {};
 };
 
 class YerelHttp {
@@ -125,6 +128,11 @@ class YerelHttp {
       istekler_.push_back(istek);
     }
     const GidenCevap c = isleyici_(istek);
+    if (c.ham) {
+      c.ham(b);
+      b.close(ec);
+      return;
+    }
     std::string cevap = "HTTP/1.1 " + std::to_string(c.durum) + " X\r\nConnection: close\r\n";
     if (c.durum != 204) cevap += "Content-Length: " + std::to_string(c.govde.size()) + "\r\n";
     for (const auto& [a, d] : c.basliklar) cevap += a + ": " + d + "\r\n";

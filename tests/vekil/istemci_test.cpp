@@ -216,22 +216,60 @@ TEST_F(IstemciTest, TlsDogrulanirVeHttp2Kullanilir) {
   EXPECT_FALSE(get(*varsayilan, "/test/yanki"));
 }
 
-TEST_F(IstemciTest, Http2YuzEsZamanliIstekTekBaglantida) {
+// Requests started all at once, before any connection exists: the ones
+// that start while the first connection is still negotiating wait for it,
+// and all of them share it.
+TEST_F(IstemciTest, Http2EsZamanliIsteklerTekBaglantida) {
+  if (!test::tls_http2_var()) GTEST_SKIP() << "TLS burada yalnız HTTP/1.1 konuşur";
+  for (const int n : {100, 500}) {
+    HttpAyarlari a;
+    a.ca_dosyasi = sunucu_->ca_dosyasi();
+    auto ist = istemci(sunucu_->tls_adres(), a);
+    std::vector<std::future<HttpSonucu>> gelecekler;
+    for (int i = 0; i < n; ++i) {
+      auto soz = std::make_shared<std::promise<HttpSonucu>>();
+      gelecekler.push_back(soz->get_future());
+      ist->baslat(HttpIstegi{"GET", "/test/yavas?ms=50&i=" + std::to_string(i), {}, {}},
+                  [soz](HttpSonucu s) { soz->set_value(std::move(s)); });
+    }
+    int basarili = 0;
+    for (auto& g : gelecekler) basarili += static_cast<bool>(g.get());
+    EXPECT_EQ(basarili, n);
+    EXPECT_EQ(ist->acilan_baglanti(), 1u) << n;
+  }
+}
+
+// The server resets a connection that other requests share (here a POST of
+// its own asks it to). The reads that got no answer byte are sent again once
+// and answered; the client never sends a write again itself (curl may, when
+// a reused connection fails before any byte: then it is answered too).
+TEST_F(IstemciTest, PaylasilanBaglantiDusunceOkumalarYenidenDenenir) {
   if (!test::tls_http2_var()) GTEST_SKIP() << "TLS burada yalnız HTTP/1.1 konuşur";
   HttpAyarlari a;
   a.ca_dosyasi = sunucu_->ca_dosyasi();
   auto ist = istemci(sunucu_->tls_adres(), a);
+  ASSERT_TRUE(get(*ist, "/api/ping"));  // the connection is up and negotiated
+  const std::vector<std::string> okumalar = {"GET", "HEAD", "OPTIONS", "GET", "GET"};
+  const std::vector<std::string> yazmalar = {"POST", "PUT", "DELETE", "PATCH"};
+  std::vector<std::string> yontemler = okumalar;
+  yontemler.insert(yontemler.end(), yazmalar.begin(), yazmalar.end());
   std::vector<std::future<HttpSonucu>> gelecekler;
-  std::vector<std::shared_ptr<std::promise<HttpSonucu>>> sozler;
-  for (int i = 0; i < 100; ++i) {
+  for (std::size_t i = 0; i < yontemler.size(); ++i) {
     auto soz = std::make_shared<std::promise<HttpSonucu>>();
     gelecekler.push_back(soz->get_future());
-    ist->baslat(HttpIstegi{"GET", "/test/yavas?ms=50&i=" + std::to_string(i), {}, {}},
+    const std::string yol = "/test/yavas?ms=1500&i=" + std::to_string(i);
+    ist->baslat(HttpIstegi{yontemler[i], yol, {}, {}},
                 [soz](HttpSonucu s) { soz->set_value(std::move(s)); });
-    sozler.push_back(soz);
   }
-  for (auto& g : gelecekler) EXPECT_TRUE(g.get());
-  EXPECT_EQ(ist->acilan_baglanti(), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // all are on the server now
+  EXPECT_FALSE(al(*ist, HttpIstegi{"POST", "/test/baglantiyi-kopar?ms=10", {}, {}}));
+  for (std::size_t i = 0; i < yontemler.size(); ++i) {
+    auto s = gelecekler[i].get();
+    if (i >= okumalar.size()) continue;  // a write: answered or not, once
+    ASSERT_TRUE(s) << yontemler[i] << " " << s.hata().mesaj;
+    EXPECT_EQ(s.deger().durum, 200) << yontemler[i];
+  }
+  EXPECT_GE(ist->acilan_baglanti(), 2u);
 }
 
 TEST_F(IstemciTest, BaglantilarHavuzdanYenidenKullanilir) {
