@@ -20,6 +20,7 @@ KuyrukKaydi kayit(std::string kimlik, std::string govde = "{\"tutar\":40}") {
                  {"idempotency-key", "anahtar-1"}};
   k.govde = std::move(govde);
   k.oturum = "oturum-degeri";
+  k.sunucu = "https://kasa.example:8443";
   return k;
 }
 
@@ -57,12 +58,11 @@ class KuyrukDeposu : public test::VeritabaniTesti {
 
   // Rows that only count: `n` rows whose bodies add up to `boyut` bytes.
   void doldur(int n, std::int64_t boyut) {
-    calistir(
-        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
-        std::to_string(n) +
-        ") INSERT INTO kuyruk (kimlik, zaman, yontem, yol, basliklar, govde, oturum, boyut) "
-        "SELECT 'dolgu-' || i, 0, 'POST', '/', x'', x'', x'', CASE WHEN i = 1 THEN " +
-        std::to_string(boyut) + " ELSE 0 END FROM s");
+    calistir("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+             std::to_string(n) +
+             ") INSERT INTO kuyruk (kimlik, zaman, yontem, yol, basliklar, govde, oturum, boyut) "
+             "SELECT 'dolgu-' || i, 0, 'POST', '/', x'', x'', x'', CASE WHEN i = 1 THEN " +
+             std::to_string(boyut) + " ELSE 0 END FROM s");
   }
 
   // The reads, which must not fail here.
@@ -108,6 +108,8 @@ TEST_F(KuyrukDeposu, EklenenKayitMuhurluSaklanirVeAyniGeriOkunur) {
   EXPECT_EQ(b->kayit->basliklar, beklenen.basliklar);
   EXPECT_EQ(b->kayit->govde, beklenen.govde);
   EXPECT_EQ(b->kayit->oturum, beklenen.oturum);
+  EXPECT_EQ(b->kayit->sunucu, beklenen.sunucu);
+  EXPECT_EQ(ham("sunucu", "k1"), "https://kasa.example:8443");
   EXPECT_EQ(bekleyen(), 1);
 }
 
@@ -274,6 +276,37 @@ TEST_F(KuyrukDeposu, IkinciAcilistaTabloVeKayitlarKalir) {
             4);
 }
 
+// A table written by a version that kept no server gets the column when the
+// database opens; its rows read back without a server, and new rows keep one.
+TEST_F(KuyrukDeposu, EskiTabloSunucuSutununuAlirKayitlariKalir) {
+  ASSERT_TRUE(kuyruga_ekle(*vt_, kayit("eski")));
+  // The table as the earlier version created it, with its row.
+  calistir(
+      "CREATE TABLE eski (sira INTEGER PRIMARY KEY, kimlik TEXT NOT NULL UNIQUE, zaman INTEGER "
+      "NOT NULL, yontem TEXT NOT NULL, yol TEXT NOT NULL, basliklar BLOB NOT NULL, govde BLOB NOT "
+      "NULL, oturum BLOB NOT NULL, boyut INTEGER NOT NULL, durum INTEGER, cevap BLOB); "
+      "INSERT INTO eski SELECT sira, kimlik, zaman, yontem, yol, basliklar, govde, oturum, boyut, "
+      "durum, cevap FROM kuyruk; DROP TABLE kuyruk; ALTER TABLE eski RENAME TO kuyruk");
+  EXPECT_EQ(say("SELECT count(*) FROM pragma_table_info('kuyruk') WHERE name = 'sunucu'"), 0);
+  vt_.reset();
+  for (int acilis = 0; acilis < 2; ++acilis) {  // the second opening changes nothing
+    auto v = Veritabani::ac(klasor_.yol() / "velmora.db");
+    ASSERT_TRUE(v) << v.hata().mesaj;
+    vt_ = std::move(v).deger();
+    EXPECT_EQ(say("SELECT count(*) FROM pragma_table_info('kuyruk') WHERE name = 'sunucu'"), 1);
+    if (acilis == 0) vt_.reset();
+  }
+  ASSERT_TRUE(kuyruga_ekle(*vt_, kayit("yeni")));
+  auto b = en_eski();
+  ASSERT_TRUE(b && b->kayit);
+  EXPECT_EQ(b->kimlik, "eski");
+  EXPECT_EQ(b->kayit->sunucu, "");
+  ASSERT_TRUE(bekleyeni_sil(*vt_, "eski"));
+  b = en_eski();
+  ASSERT_TRUE(b && b->kayit);
+  EXPECT_EQ(b->kayit->sunucu, "https://kasa.example:8443");
+}
+
 TEST(KuyrukBasliklari, KodlaCozTablosu) {
   const std::vector<std::vector<Baslik>> gidis_donus = {
       {},
@@ -284,14 +317,14 @@ TEST(KuyrukBasliklari, KodlaCozTablosu) {
   for (const auto& b : gidis_donus) EXPECT_EQ(basliklari_coz(basliklari_kodla(b)), b);
 
   const std::vector<std::string> bozuk = {
-      "1:a",          // a name without a value
-      "2:a",          // shorter than it says
-      ":a0:",         // no length
-      "x:a0:",        // not a number
-      "-1:a0:",       // a sign
-      "1a0:",         // no colon after the length
-      "99999999999:", // a length longer than ten digits
-      "1:a0",         // the value's length without its colon
+      "1:a",           // a name without a value
+      "2:a",           // shorter than it says
+      ":a0:",          // no length
+      "x:a0:",         // not a number
+      "-1:a0:",        // a sign
+      "1a0:",          // no colon after the length
+      "99999999999:",  // a length longer than ten digits
+      "1:a0",          // the value's length without its colon
   };
   for (const auto& m : bozuk) EXPECT_FALSE(basliklari_coz(m)) << m;
 }
