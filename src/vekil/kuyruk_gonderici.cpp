@@ -69,7 +69,7 @@ asio::awaitable<Sonuc<std::int64_t>> KuyrukGonderici::bekleyenler(Uygulama& uyg)
 // application only while a pass runs: after the application is gone the
 // next wake-up ends the task.
 asio::awaitable<void> KuyrukGonderici::dongu(std::shared_ptr<KuyrukGonderici> ben,
-                                             std::weak_ptr<Uygulama> zayif) {
+                                            std::weak_ptr<Uygulama> zayif) {
   for (;;) {
     if (!ben->uyandir_) {
       bool bos = false;

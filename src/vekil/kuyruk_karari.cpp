@@ -61,9 +61,9 @@ std::pair<std::optional<std::string>, std::string> cerezi_ayir(std::string_view 
 
 KuyrukKaydi kuyruk_kaydi_hazirla(HttpIstegi& giden, const Istek& istek) {
   auto& b = giden.basliklar;
-  b.erase(
-      std::remove_if(b.begin(), b.end(), [](const Baslik& x) { return x.first == KUYRUK_BASLIGI; }),
-      b.end());
+  b.erase(std::remove_if(b.begin(), b.end(),
+                         [](const Baslik& x) { return x.first == KUYRUK_BASLIGI; }),
+          b.end());
   // The forwarded header set leaves the page's key out; it is added here,
   // once, so a repeat cannot make the server see another one.
   std::string anahtar;
@@ -109,8 +109,7 @@ asio::awaitable<Yanit> kuyruga_al(Uygulama& uyg, KuyrukKaydi kayit) {
       co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(yedek));
   if (!sonuc) {
     gunluk_yaz("satış kuyruğa alınamadı: " + sonuc.hata().mesaj);
-    co_return json_yanit(507,
-                         {{"error", "Satış kuyruğa alınamadı"}, {"neden", sonuc.hata().mesaj}});
+    co_return json_yanit(507, {{"error", "Satış kuyruğa alınamadı"}, {"neden", sonuc.hata().mesaj}});
   }
   if (uyg.sayfalar) uyg.sayfalar->kuyruk_olayi(kayit.kimlik, "kuyrukta", sonuc.deger());
   if (uyg.kuyruk) uyg.kuyruk->eklendi();

@@ -58,11 +58,12 @@ class KuyrukDeposu : public test::VeritabaniTesti {
 
   // Rows that only count: `n` rows whose bodies add up to `boyut` bytes.
   void doldur(int n, std::int64_t boyut) {
-    calistir("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
-             std::to_string(n) +
-             ") INSERT INTO kuyruk (kimlik, zaman, yontem, yol, basliklar, govde, oturum, boyut) "
-             "SELECT 'dolgu-' || i, 0, 'POST', '/', x'', x'', x'', CASE WHEN i = 1 THEN " +
-             std::to_string(boyut) + " ELSE 0 END FROM s");
+    calistir(
+        "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < " +
+        std::to_string(n) +
+        ") INSERT INTO kuyruk (kimlik, zaman, yontem, yol, basliklar, govde, oturum, boyut) "
+        "SELECT 'dolgu-' || i, 0, 'POST', '/', x'', x'', x'', CASE WHEN i = 1 THEN " +
+        std::to_string(boyut) + " ELSE 0 END FROM s");
   }
 
   // The reads, which must not fail here.
@@ -317,14 +318,14 @@ TEST(KuyrukBasliklari, KodlaCozTablosu) {
   for (const auto& b : gidis_donus) EXPECT_EQ(basliklari_coz(basliklari_kodla(b)), b);
 
   const std::vector<std::string> bozuk = {
-      "1:a",           // a name without a value
-      "2:a",           // shorter than it says
-      ":a0:",          // no length
-      "x:a0:",         // not a number
-      "-1:a0:",        // a sign
-      "1a0:",          // no colon after the length
-      "99999999999:",  // a length longer than ten digits
-      "1:a0",          // the value's length without its colon
+      "1:a",          // a name without a value
+      "2:a",          // shorter than it says
+      ":a0:",         // no length
+      "x:a0:",        // not a number
+      "-1:a0:",       // a sign
+      "1a0:",         // no colon after the length
+      "99999999999:", // a length longer than ten digits
+      "1:a0",         // the value's length without its colon
   };
   for (const auto& m : bozuk) EXPECT_FALSE(basliklari_coz(m)) << m;
 }

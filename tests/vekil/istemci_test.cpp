@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "ortak/ornek_sunucu.h"
-#include "ortak/ortam_degiskeni.h"
 #include "ortak/tls_ortami.h"
+#include "ortak/ortam_degiskeni.h"
 #include "ortak/yerel_http.h"
 #include "temel/calisma.h"
 

@@ -1,8 +1,6 @@
 // The outbox end to end through the scheme handler, against the sample
 // server: it is stopped to take the server away and started again on the
 // same port with the same data file, as a shop's server comes back.
-#include "depo/kuyruk.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +8,7 @@
 #include <regex>
 #include <thread>
 
+#include "depo/kuyruk.h"
 #include "ortak/bekle.h"
 #include "ortak/geri_dongu.h"
 #include "ortak/ornek_sunucu.h"
@@ -68,7 +67,9 @@ class Kuyruk : public ::testing::Test {
     EXPECT_EQ(y.durum, 200) << yol << " " << y.govde;
     return json::parse(y.govde);
   }
-  json kayitlar(const std::string& on) { return sunucudan("/test/kayitlar?on=" + yuzde_kodla(on)); }
+  json kayitlar(const std::string& on) {
+    return sunucudan("/test/kayitlar?on=" + yuzde_kodla(on));
+  }
   void gonder() {
     auto y = o_->iste(Istek{"POST", "velmora://localhost/__masaustu/kuyruk/gonder", {}, {}});
     ASSERT_EQ(y.durum, 200);
@@ -176,11 +177,11 @@ TEST_F(Kuyruk, KayitKendiOturumuylaGiderTekrarinCereziOturumuDegistirmez) {
   sunucuyu_kapat();
   ASSERT_EQ(sat("/api/siparis", "{\"tutar\":40}", {{"content-type", "application/json"}}).durum,
             202);
-  ASSERT_EQ(
-      sat("/test/kaydet/cerez?cerez=" + yuzde_kodla("is_takibi_session=baskasi; Path=/; HttpOnly"),
-          "x")
-          .durum,
-      202);
+  ASSERT_EQ(sat("/test/kaydet/cerez?cerez=" +
+                    yuzde_kodla("is_takibi_session=baskasi; Path=/; HttpOnly"),
+                "x")
+                .durum,
+            202);
 
   // Another cashier signs in once the server is back; that answer after the
   // failure also wakes the replay.
@@ -297,8 +298,7 @@ TEST_F(Kuyruk, BinBirinciKayit507AlirHicbirSeyYarimKalmaz) {
   EXPECT_EQ(sat("/api/siparis", "{}").durum, 202);
   auto y = sat("/api/siparis", "{}");
   EXPECT_EQ(y.durum, 507);
-  EXPECT_EQ(y.govde,
-            "{\"error\":\"Satış kuyruğa alınamadı\",\"neden\":\"kuyruk dolu: 1000 kayıt\"}");
+  EXPECT_EQ(y.govde, "{\"error\":\"Satış kuyruğa alınamadı\",\"neden\":\"kuyruk dolu: 1000 kayıt\"}");
   EXPECT_EQ(y.basliklar, (std::vector<Baslik>{{"content-type", "application/json"},
                                               {"cache-control", "no-store"}}));
   EXPECT_EQ(satir_sayisi(), 1000);
@@ -496,8 +496,7 @@ TEST_F(Kuyruk, BaskaSunucuIcinAlinanKayitGonderilmez) {
 TEST(KuyrukBeklemesi, OnBesSaniyedenBesDakikayaIkiKatina) {
   const KuyrukAyari ayar;
   const std::vector<std::pair<unsigned, std::chrono::seconds>> tablo = {
-      {0, 15s},  {1, 15s},  {2, 30s},  {3, 60s},     {4, 120s},
-      {5, 240s}, {6, 300s}, {7, 300s}, {1000, 300s},
+      {0, 15s}, {1, 15s}, {2, 30s}, {3, 60s}, {4, 120s}, {5, 240s}, {6, 300s}, {7, 300s}, {1000, 300s},
   };
   for (const auto& [n, sure] : tablo) EXPECT_EQ(bekleme_suresi(ayar, n), sure) << n;
 }

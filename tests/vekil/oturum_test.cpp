@@ -160,6 +160,46 @@ TEST_F(OturumTest, CerezBasligiSunucuIcinKurulur) {
   }
 }
 
+// A page's own cookie spelled with white space around the name must never
+// go up beside the real session, signed in or out; the session goes first.
+TEST_F(OturumTest, CerezBasligiOturumAdiniKirparakKarsilastirir) {
+  struct Durum {
+    std::string cerez;
+    std::string beklenen;
+  };
+  const std::string S = "is_takibi_session=gercek";
+  const std::vector<Durum> durumlar = {
+      {"is_takibi_session =attacker; a=1", S + "; a=1"},
+      {"is_takibi_session\t=attacker; a=1", S + "; a=1"},
+      {"a=1; is_takibi_session  =attacker", S + "; a=1"},
+      {"a=1;  is_takibi_session= attacker", S + "; a=1"},
+      {"a=1;\tis_takibi_session\t=\tattacker\t;b=2", S + "; a=1; b=2"},
+      {" \t is_takibi_session \t = attacker", S},
+      {"is_takibi_session=; a=1", S + "; a=1"},
+      {"is_takibi_session = ", S},
+      {"IS_TAKIBI_SESSION=baska; a=1", S + "; a=1"},
+      {"Is_Takibi_Session =baska", S},
+      {"is_takibi_session_x=1; xis_takibi_session=2",
+       S + "; is_takibi_session_x=1; xis_takibi_session=2"},
+      {"is_takibi session=1", S},
+  };
+  {
+    KilitTut k(ortam_.uyg().oturum_mu);
+    ortam_.uyg().oturum = "gercek";
+  }
+  for (const auto& d : durumlar) {
+    EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", d.cerez}}), d.beklenen) << d.cerez;
+  }
+  // Signed out, the page's spelling must not become the session either.
+  {
+    KilitTut k(ortam_.uyg().oturum_mu);
+    ortam_.uyg().oturum.reset();
+  }
+  EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", "is_takibi_session =attacker; a=1"}}), "a=1");
+  EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", "is_takibi_session\t=attacker"}}),
+            std::nullopt);
+}
+
 // A pair that a header may not carry (a byte outside visible ASCII, a
 // control byte) is dropped alone: the page's other cookies still go up.
 TEST_F(OturumTest, CerezBasligiBozukCiftiTekBasinaAtar) {
