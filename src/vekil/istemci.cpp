@@ -334,6 +334,16 @@ Sonuc<UrlTutamak> HttpIstemci::Cekirdek::adres_kur(std::string_view yol) const {
 }
 
 Sonuc<std::unique_ptr<Aktarim>> HttpIstemci::Cekirdek::hazirla(HttpIstegi istek) {
+  // What goes out before the body: the request line, our own headers and
+  // the given ones, each with its ": " and line end.
+  std::size_t boy = istek.yontem.size() + ayarlar.sunucu.size() + istek.yol.size() +
+                    ayarlar.kullanici_ajani.size() + 256;
+  for (const auto& [ad, deger] : istek.basliklar) boy += ad.size() + deger.size() + 4;
+  if (boy > ayarlar.istek_siniri) {
+    return hata(Hata::Tur::Gecersiz, "istek çok büyük: adres ve başlıklar " +
+                                         std::to_string(ayarlar.istek_siniri / 1024) +
+                                         " KiB sınırını aşıyor");
+  }
   DENE_ATA(adres, adres_kur(istek.yol));
   auto a = std::make_unique<Aktarim>(ayarlar.govde_siniri, istek.yontem == "HEAD");
   a->adres = std::move(adres);
@@ -391,7 +401,14 @@ Sonuc<std::unique_ptr<Aktarim>> HttpIstemci::Cekirdek::hazirla(HttpIstegi istek)
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, kodlamalar.c_str());
   curl_easy_setopt(h, CURLOPT_USERAGENT, ayarlar.kullanici_ajani.c_str());
   curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-  curl_easy_setopt(h, CURLOPT_PIPEWAIT, 1L);
+  // Waiting for a connection that may carry HTTP/2 only makes sense where
+  // HTTP/2 is asked for, over TLS, whose handshake settles it. Over plain
+  // HTTP a connection's kind is only known from its first answer, and curl
+  // parks waiting transfers (outside every timeout) until a transfer ends
+  // on it: one that failed before any answer (a request curl refused to
+  // send) left such a connection idle, and every request after it stalled
+  // until curl dropped the connection two minutes later.
+  curl_easy_setopt(h, CURLOPT_PIPEWAIT, sunucu->sema == "https" ? 1L : 0L);
   curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -2,6 +2,9 @@
 // A small HTTP/1.1 server on 127.0.0.1 (a free port) for tests: each
 // connection gets its own thread, one request per connection, and the
 // answer comes from a handler the test sets. Every request is recorded.
+// With `BostaKapat` the answer does not say "Connection: close": the client
+// keeps the connection for the next request, and finds it closed by the
+// server, as one whose keep-alive time ran out while it was idle.
 #include <algorithm>
 #include <asio.hpp>
 #include <atomic>
@@ -43,8 +46,11 @@ class YerelHttp {
  public:
   using Isleyici = std::function<GidenCevap(const GelenIstek&)>;
 
-  explicit YerelHttp(Isleyici isleyici)
+  enum class Kapanis { Soyler, BostaKapat };
+
+  explicit YerelHttp(Isleyici isleyici, Kapanis kapanis = Kapanis::Soyler)
       : isleyici_(std::move(isleyici)),
+        kapanis_(kapanis),
         dinleyici_(baglam_, {asio::ip::address_v4::loopback(), 0}, /*reuse_addr=*/false),
         port_(dinleyici_.local_endpoint().port()) {
     kabul_ = std::thread([this] { kabul_dongusu(); });
@@ -133,7 +139,8 @@ class YerelHttp {
       b.close(ec);
       return;
     }
-    std::string cevap = "HTTP/1.1 " + std::to_string(c.durum) + " X\r\nConnection: close\r\n";
+    std::string cevap = "HTTP/1.1 " + std::to_string(c.durum) + " X\r\n";
+    if (kapanis_ == Kapanis::Soyler) cevap += "Connection: close\r\n";
     if (c.durum != 204) cevap += "Content-Length: " + std::to_string(c.govde.size()) + "\r\n";
     for (const auto& [a, d] : c.basliklar) cevap += a + ": " + d + "\r\n";
     cevap += "\r\n";
@@ -143,6 +150,7 @@ class YerelHttp {
   }
 
   Isleyici isleyici_;
+  const Kapanis kapanis_;
   asio::io_context baglam_;  // only for the blocking calls; never run
   asio::ip::tcp::acceptor dinleyici_;
   int port_ = 0;

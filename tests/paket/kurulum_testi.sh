@@ -92,9 +92,10 @@ done
 # The unit as installed: no user manager runs here, so it is verified.
 mkdir -m 0700 "$gecici/calisma"
 cikti="$(XDG_RUNTIME_DIR="$gecici/calisma" systemd-analyze verify --user \
-  /usr/lib/systemd/user/velmora.service 2>&1)" || dur "systemd-analyze verify: $cikti"
+  /usr/lib/systemd/user/velmora.service /usr/lib/systemd/user/velmora-guncellendi.path 2>&1)" ||
+  dur "systemd-analyze verify: $cikti"
 [ -z "$cikti" ] || dur "systemd-analyze verify: $cikti"
-[ -z "$(find /etc/systemd /usr/lib/systemd/user -name 'velmora.service' -path '*.wants/*')" ] ||
+[ -z "$(find /etc/systemd /usr/lib/systemd/user -name 'velmora*' -path '*.wants/*')" ] ||
   dur "birim kendiliğinden etkinleştirilmiş"
 
 # 5. The installed program under Xvfb against the sample application.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -460,6 +461,84 @@ TEST(IstemciAdresi, SunucuYoluOnEktir) {
   ASSERT_EQ(istekler.size(), 2u);
   EXPECT_EQ(istekler[0].hedef, "/onek/x?a=1");
   EXPECT_EQ(istekler[1].hedef, "/onek/");
+}
+
+// A transfer that curl itself refuses while building its request (here an
+// address past curl's 1 MiB, the client's own limit lifted), on a fresh
+// connection after the server closed the idle one, must not hold up the
+// requests after it: curl once parked them, outside every timeout, until it
+// dropped that connection two minutes later.
+TEST(IstemciBaglantisi, ReddedilenAktarimSonrakileriBekletmez) {
+  test::YerelHttp sunucu(
+      [](const test::GelenIstek&) {
+        return test::GidenCevap{200, "tamam", {}};
+      },
+      test::YerelHttp::Kapanis::BostaKapat);
+  HttpAyarlari a;
+  a.istek_siniri = std::numeric_limits<std::size_t>::max();
+  auto ist = istemci(sunucu.adres(), a);
+  for (int tur = 0; tur < 2; ++tur) {
+    SCOPED_TRACE(tur);
+    ASSERT_TRUE(get(*ist, "/ilk"));
+    // The server has closed the connection the client keeps.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto uzun = get(*ist, "/x?" + std::string(1100 * 1024, 'a'));
+    EXPECT_FALSE(uzun);
+    for (int i = 0; i < 3; ++i) {
+      // Bounded here: a parked transfer would not even reach its timeout.
+      auto soz = std::make_shared<std::promise<HttpSonucu>>();
+      auto gelecek = soz->get_future();
+      ist->baslat(HttpIstegi{"GET", "/sonra", {}, {}},
+                  [soz](HttpSonucu s) { soz->set_value(std::move(s)); });
+      ASSERT_EQ(gelecek.wait_for(std::chrono::seconds(3)), std::future_status::ready) << i;
+      const auto s = gelecek.get();
+      ASSERT_TRUE(s) << s.hata().mesaj;
+      EXPECT_EQ(s.deger().govde, "tamam");
+    }
+  }
+  EXPECT_EQ(sunucu.sayi("/sonra"), 6);
+  EXPECT_EQ(sunucu.sayi("/x"), 0);
+}
+
+// A request whose line and headers pass the client's limit is refused
+// before any connection (kind Gecersiz), whatever makes it long; one just
+// under the limit goes. Nothing of a refused one reaches the server.
+TEST(IstemciBaglantisi, BuyukIstekBaglantiAlmadanReddedilir) {
+  test::YerelHttp sunucu(
+      [](const test::GelenIstek&) {
+        return test::GidenCevap{204, {}, {}};
+      },
+      test::YerelHttp::Kapanis::BostaKapat);
+  HttpAyarlari a;
+  a.istek_siniri = 4096;
+  auto ist = istemci(sunucu.adres(), a);
+  struct Durum {
+    std::string ad;
+    HttpIstegi istek;
+    bool gider;
+  };
+  const std::string uzun(4096, 'a');
+  const std::vector<Durum> durumlar = {
+      {"uzun adres", {"GET", "/uzun?x=" + uzun, {}, {}}, false},
+      {"uzun başlık", {"GET", "/uzun", {{"x-a", uzun}}, {}}, false},
+      {"çok başlık", {"GET", "/uzun", std::vector<Baslik>(400, {"x-a", "0123456789"}), {}}, false},
+      {"kısa",
+       {"GET", "/kisa?x=" + std::string(1024, 'a'), {{"x-a", std::string(1024, 'b')}}, {}},
+       true},
+      // The body is not part of it.
+      {"büyük gövde", {"POST", "/kisa", {}, std::string(64 * 1024, 'g')}, true},
+  };
+  for (const auto& d : durumlar) {
+    const auto s = al(*ist, d.istek);
+    EXPECT_EQ(s.tamam(), d.gider) << d.ad;
+    if (!s) {
+      EXPECT_EQ(s.hata().tur, Hata::Tur::Gecersiz) << d.ad;
+    }
+  }
+  EXPECT_EQ(sunucu.sayi("/uzun"), 0);
+  EXPECT_EQ(sunucu.sayi("/kisa"), 2);
+  // The default stays under curl's own 1 MiB.
+  EXPECT_LT(HttpAyarlari{}.istek_siniri, 1024u * 1024 - 16 * 1024);
 }
 
 }  // namespace
