@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <thread>
 
@@ -172,8 +173,10 @@ TEST(HttpAlTest, DurganDamlayanVeBitmeyenIndirmeBiter) {
   using namespace std::chrono_literals;
   // The server writes the header, then `parca` bytes every `aralik`, `kez`
   // times (0: until the client goes), then waits `sonra` before closing.
+  // A view of texts that outlive the test's servers: a string member here
+  // made GCC 12 at -O3 warn of the table's copies as maybe uninitialized.
   struct Akis {
-    std::string baslik;
+    std::string_view baslik;
     std::size_t parca;
     std::chrono::milliseconds aralik;
     int kez;
