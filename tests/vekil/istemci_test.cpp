@@ -510,13 +510,12 @@ TEST(IstemciBaglantisi, ReddedilenAktarimSonrakileriBekletmez) {
 
 // A request whose line and headers pass the client's limit is refused
 // before any connection (kind Gecersiz), whatever makes it long; one just
-// under the limit goes. Nothing of a refused one reaches the server.
+// under the limit goes. Nothing of a refused one reaches the server. Each
+// answer closes its connection: a kept one that the server closes while idle
+// races the next write (ASan's timing lost a POST to it), which is not what
+// this test is about.
 TEST(IstemciBaglantisi, BuyukIstekBaglantiAlmadanReddedilir) {
-  test::YerelHttp sunucu(
-      [](const test::GelenIstek&) {
-        return test::GidenCevap{204, {}, {}};
-      },
-      test::YerelHttp::Kapanis::BostaKapat);
+  test::YerelHttp sunucu([](const test::GelenIstek&) { return test::GidenCevap{204, {}, {}}; });
   HttpAyarlari a;
   a.istek_siniri = 4096;
   auto ist = istemci(sunucu.adres(), a);
