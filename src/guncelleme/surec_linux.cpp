@@ -27,6 +27,22 @@ struct EylemSilici {
   ~EylemSilici() { posix_spawn_file_actions_destroy(e); }
 };
 
+// The program by name on PATH, with its arguments after it.
+Sonuc<pid_t> dogur(const std::string& program, const std::vector<std::string>& argumanlar,
+                   const posix_spawn_file_actions_t* eylemler, const posix_spawnattr_t* nitelik) {
+  std::vector<std::string> kopya = {program};
+  kopya.insert(kopya.end(), argumanlar.begin(), argumanlar.end());
+  std::vector<char*> argv;
+  for (auto& a : kopya) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (int e = posix_spawnp(&pid, program.c_str(), eylemler, nitelik, argv.data(), environ);
+      e != 0) {
+    return hata(Hata::Tur::Sistem, "cannot start " + program + ": " + std::strerror(e));
+  }
+  return pid;
+}
+
 }  // namespace
 
 Sonuc<void> ayrik_baslat(const std::string& program, const std::vector<std::string>& argumanlar) {
@@ -50,16 +66,8 @@ Sonuc<void> ayrik_baslat(const std::string& program, const std::vector<std::stri
       static_cast<short>(POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
   posix_spawn_file_actions_addclosefrom_np(&eylemler, 3);
 
-  std::vector<std::string> kopya = {program};
-  kopya.insert(kopya.end(), argumanlar.begin(), argumanlar.end());
-  std::vector<char*> argv;
-  for (auto& a : kopya) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (int e = posix_spawnp(&pid, program.c_str(), &eylemler, &nitelik, argv.data(), environ);
-      e != 0) {
-    return hata(Hata::Tur::Sistem, "cannot start " + program + ": " + std::strerror(e));
-  }
+  auto d = dogur(program, argumanlar, &eylemler, &nitelik);
+  if (!d) return d.hata();
   return {};
 }
 
@@ -80,16 +88,9 @@ Sonuc<std::string> calistir_ve_oku(const std::string& program,
   posix_spawn_file_actions_addopen(&eylemler, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&eylemler, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
-  std::vector<std::string> kopya = {program};
-  kopya.insert(kopya.end(), argumanlar.begin(), argumanlar.end());
-  std::vector<char*> argv;
-  for (auto& a : kopya) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid;
-  if (int e = posix_spawnp(&pid, program.c_str(), &eylemler, nullptr, argv.data(), environ);
-      e != 0) {
-    return hata(Hata::Tur::Sistem, "cannot start " + program + ": " + std::strerror(e));
-  }
+  auto d = dogur(program, argumanlar, &eylemler, nullptr);
+  if (!d) return d.hata();
+  const pid_t pid = d.deger();
   yazma.kapat();
 
   const auto son = std::chrono::steady_clock::now() + sure;
