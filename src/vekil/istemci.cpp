@@ -8,6 +8,7 @@
 #include <asio/strand.hpp>
 #include <atomic>
 #include <cstdlib>
+#include <deque>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -27,6 +28,10 @@ namespace {
 constexpr std::size_t HAVUZ_SINIRI = 64;
 // Rounds of curl work one wake-up does before other tasks get the thread.
 constexpr int TUR_SINIRI = 16;
+// The streams curl lets share an HTTP/2 connection before the server's
+// settings have come: a transfer past it opens a connection of its own, so
+// until an answer shows the settings are in, no more than this run at once.
+constexpr std::size_t AYARSIZ_AKIS_SINIRI = 100;
 
 using Saat = std::chrono::steady_clock;
 using BitisIslevi = std::function<void(HttpSonucu)>;
@@ -96,10 +101,13 @@ struct Aktarim {
   char hata_tamponu[CURL_ERROR_SIZE] = {};
   // A read (GET, HEAD, OPTIONS) not yet sent a second time.
   bool yeniden_denenebilir = false;
+  // The client's "an answer came" mark; curl calls back under its lock.
+  bool* yanit_geldi = nullptr;
 
   static std::size_t baslik_al(char* p, std::size_t boy, std::size_t n, void* ud) {
     const std::size_t uzunluk = boy * n;
     auto* a = static_cast<Aktarim*>(ud);
+    if (a->yanit_geldi) *a->yanit_geldi = true;
     return a->toplayici.baslik_satiri(std::string_view(p, uzunluk)) ? uzunluk : 0;
   }
 
@@ -206,6 +214,7 @@ struct HttpIstemci::Cekirdek : std::enable_shared_from_this<HttpIstemci::Cekirde
   // HTTP_PROXY for plain http addresses, which curl itself only takes in
   // lower case; NO_PROXY still applies to it.
   std::optional<std::string> http_vekili;
+  bool sifreli = false;  // https: connections may carry HTTP/2
 
   std::atomic<std::uint64_t> acilan{0};
   // Answers taken out under the lock and not yet handed over.
@@ -234,6 +243,15 @@ struct HttpIstemci::Cekirdek : std::enable_shared_from_this<HttpIstemci::Cekirde
   std::optional<Saat::time_point> kurulu GUARDED_BY(mu);  // when the timer fires
   bool ertelendi GUARDED_BY(mu) = false;                  // a posted round is on its way
   bool yeniden_baslatilacak GUARDED_BY(mu) = false;       // a posted start of retries too
+  // Whether an answer came since the last connection closed: by then the
+  // server's settings are in (they come before any answer). Until then over
+  // https at most AYARSIZ_AKIS_SINIRI transfers run; the rest wait here, in
+  // the order they came, instead of each opening a connection.
+  bool yanit_geldi GUARDED_BY(mu) = false;
+  std::deque<std::unique_ptr<Aktarim>> tutulan GUARDED_BY(mu);
+  bool tutulmali() const REQUIRES(mu) {
+    return sifreli && !yanit_geldi && aktif.size() >= AYARSIZ_AKIS_SINIRI;
+  }
 
   Sonuc<UrlTutamak> adres_kur(std::string_view yol) const;
   Sonuc<std::unique_ptr<Aktarim>> hazirla(HttpIstegi istek) EXCLUDES(mu);
@@ -275,6 +293,7 @@ Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(asio::io_context& bagla
   if (UrlTutamak u(curl_url());
       u && curl_url_set(u.get(), CURLUPART_URL, c->ayarlar.sunucu.c_str(), 0) == CURLUE_OK) {
     c->sunucu = kaynak(u.get());
+    c->sifreli = c->sunucu->sema == "https";
   }
   // A libcurl without brotli would hand over br bodies undecoded, so br is
   // only asked for when it can be decoded.
@@ -363,6 +382,7 @@ Sonuc<std::unique_ptr<Aktarim>> HttpIstemci::Cekirdek::hazirla(HttpIstegi istek)
 
   {
     KilitTut k(mu);
+    a->yanit_geldi = &yanit_geldi;
     if (!havuz.empty()) {
       a->kolay = std::move(havuz.back());
       havuz.pop_back();
@@ -468,8 +488,12 @@ void HttpIstemci::Cekirdek::baslayanlar() {
   {
     KilitTut k(mu);
     yeniden_baslatilacak = false;
-    if (durdu || baslayacak.empty()) return;
-    for (auto& a : baslayacak) {
+    if (durdu) return;
+    for (auto& a : baslayacak) tutulan.push_back(std::move(a));
+    baslayacak.clear();
+    while (!tutulan.empty() && !tutulmali()) {
+      std::unique_ptr<Aktarim> a = std::move(tutulan.front());
+      tutulan.pop_front();
       CURL* h = a->kolay.get();
       if (curl_multi_add_handle(coklu.get(), h) != CURLM_OK) {
         biten.push_back({std::move(a->bitince), hata(Hata::Tur::Ag, "aktarım başlatılamadı")});
@@ -478,7 +502,6 @@ void HttpIstemci::Cekirdek::baslayanlar() {
       }
       aktif.emplace(h, std::move(a));
     }
-    baslayacak.clear();
     // Adding asked for an immediate timeout: the requests go out now.
     turlar(biten);
     teslimde += static_cast<int>(biten.size());
@@ -583,6 +606,14 @@ void HttpIstemci::Cekirdek::turlar(std::vector<Teslim>& biten) {
       }
       curl_multi_socket_action(m, s->fd, CURL_CSELECT_IN, &calisan);
       bekle(s);  // still wanting to read: looked at again next round
+    }
+  }
+  if (!tutulan.empty() && !yeniden_baslatilacak && !tutulmali()) {
+    try {
+      asio::post(serit, [ben = shared_from_this()] { ben->baslayanlar(); });
+      yeniden_baslatilacak = true;
+    } catch (...) {
+      // Out of memory: they start with the next round.
     }
   }
   zamanlayiciyi_kur();
@@ -732,6 +763,11 @@ void HttpIstemci::Cekirdek::kapat() {
       a->kolay.reset();
     }
     baslayacak.clear();
+    for (auto& a : tutulan) {
+      biten.push_back({std::move(a->bitince), hata(Hata::Tur::Ag, "istemci kapandı")});
+      a->kolay.reset();
+    }
+    tutulan.clear();
     havuz.clear();
     zamanlayici.cancel();
     coklu.reset();  // closes the connections, letting their sockets go first
@@ -807,6 +843,8 @@ int HttpIstemci::Cekirdek::kapatma_cb(void* ud, curl_socket_t fd) {
   auto* c = static_cast<Cekirdek*>(ud);
   c->mu.tutuluyor();
   c->baglantilar.erase(fd);
+  // The next connection's settings are not known until it answers.
+  if (c->baglantilar.empty()) c->yanit_geldi = false;
   if (auto it = c->soketler.find(fd); it != c->soketler.end()) {
     it->second->kaldirildi = true;
     it->second->birak();

@@ -241,10 +241,9 @@ void hepsi_tek_baglantida(Sunucu& sunucu, int n) {
 
 TEST_F(IstemciTest, Http2EsZamanliIsteklerTekBaglantida) { hepsi_tek_baglantida(*sunucu_, 100); }
 
-// Not yet held: on a loaded machine (load 7, three builds beside the suite)
-// 500 at once opened 47 connections: those past curl's first 100 streams can
-// still start before the server's settings have raised the limit.
-TEST_F(IstemciTest, DISABLED_Http2BesYuzEsZamanliIstekTekBaglantida) {
+// Past curl's 100 streams before the server's settings have come: the rest
+// wait for an answer instead of opening connections (47 were seen before).
+TEST_F(IstemciTest, Http2BesYuzEsZamanliIstekTekBaglantida) {
   hepsi_tek_baglantida(*sunucu_, 500);
 }
 
