@@ -53,6 +53,9 @@ hazirla() {
       adim "temiz wine öneki: $TEMIZ"
       WINEPREFIX="$TEMIZ" "$WINE" wineboot -i >"$TEMIZ.log" 2>&1
       WINEPREFIX="$TEMIZ" "$WINE" winecfg -v win10 >>"$TEMIZ.log" 2>&1
+      # Windows without a display: the passive installers show their progress.
+      WINEPREFIX="$TEMIZ" "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ \
+        /d null /f >>"$TEMIZ.log" 2>&1
       WINEPREFIX="$TEMIZ" "$WINESERVER" -w
       touch "$TEMIZ/.velmora-hazir"
     fi
