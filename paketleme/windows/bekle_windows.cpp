@@ -96,10 +96,44 @@ bool webview2_var(const std::wstring& pv) {
   return !pv.empty() && pv != L"0.0.0.0";
 }
 
+// "a.b.c" as numbers, for comparing product versions.
+unsigned long long surum_sayisi(const std::wstring& s) {
+  unsigned long long parcalar[3] = {0, 0, 0};
+  std::size_t i = 0;
+  for (const wchar_t c : s) {
+    if (c == L'.') {
+      if (++i == 3) break;
+    } else if (c >= L'0' && c <= L'9') {
+      parcalar[i] = parcalar[i] * 10 + static_cast<unsigned long long>(c - L'0');
+    } else {
+      break;
+    }
+  }
+  return (parcalar[0] << 40) | (parcalar[1] << 20) | parcalar[2];
+}
+
+// A newer version of this product (same upgrade code) is installed. Asked
+// directly rather than through the upgrade table's detection property, which
+// wine's installer never set.
+bool daha_yenisi_kurulu(MSIHANDLE kurulum) {
+  const std::wstring kod = ozellik(kurulum, L"UpgradeCode");
+  const auto bu = surum_sayisi(ozellik(kurulum, L"ProductVersion"));
+  wchar_t urun[39];
+  for (DWORD i = 0; MsiEnumRelatedProductsW(kod.c_str(), 0, i, urun) == ERROR_SUCCESS; ++i) {
+    wchar_t surum[64];
+    DWORD n = 64;
+    if (MsiGetProductInfoW(urun, INSTALLPROPERTY_VERSIONSTRING, surum, &n) == ERROR_SUCCESS &&
+        surum_sayisi(surum) > bu) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) UINT __stdcall KurulumuDenetle(MSIHANDLE kurulum) {
-  if (!ozellik(kurulum, L"WIX_DOWNGRADE_DETECTED").empty()) {
+  if (!ozellik(kurulum, L"WIX_DOWNGRADE_DETECTED").empty() || daha_yenisi_kurulu(kurulum)) {
     hata_bildir(kurulum, L"Velmora'nın daha yeni bir sürümü zaten kurulu; bu eski sürüm kurulmadı.");
     return ERROR_INSTALL_FAILURE;
   }

@@ -240,7 +240,8 @@ nsis() {
   grep -qx "yeni=0.5.1" <<<"$cikti" || dur "güncelleme bulunmadı: $cikti"
   grep -qxF "hata=$YUKLEME_MESAJI" <<<"$cikti" || dur "durumda hata yok: $cikti"
   # Nothing was saved, so nothing was started.
-  ! ls -d "$YEREL/Temp/velmora-guncelleme-"* 2>/dev/null || dur "doğrulanmamış kurulum dosyası kaydedildi"
+  [ -z "$(find "$WINEPREFIX/drive_c" -maxdepth 5 -name 'velmora-guncelleme-*')" ] ||
+    dur "doğrulanmamış kurulum dosyası kaydedildi"
   esit "$(surumu)" "velmora 0.5.0" "kötü imzadan sonra sürüm"
 
   adim "güncelleme: 0.5.0 → 0.5.1, /P /R"
@@ -251,8 +252,9 @@ nsis() {
   grep -qx "tur=nsis" <<<"$cikti" || dur "kurulum türü: $cikti"
   # The installer waits for the old program, replaces it and (/R) starts the new one.
   local baslatildi="$YEREL/velmora-deneme-baslatildi.txt"
-  for _ in $(seq 120); do grep -qx 0.5.1 "$baslatildi" 2>/dev/null && break; sleep 0.5; done
-  grep -qx 0.5.1 "$baslatildi" 2>/dev/null || dur "yeni sürüm başlatılmadı"
+  baslatildi_mi() { tr -d '\r' <"$baslatildi" 2>/dev/null | grep -qx 0.5.1; }
+  for _ in $(seq 120); do baslatildi_mi && break; sleep 0.5; done
+  baslatildi_mi || dur "yeni sürüm başlatılmadı"
   esit "$(surumu)" "velmora 0.5.1" "güncellemeden sonra sürüm"
   esit "$(deger "$(reg_degerleri "$KAYIT")" DisplayVersion)" 0.5.1 "güncellemeden sonra DisplayVersion"
   esit "$(isaret)" nsis "güncellemeden sonra kurulum işareti"
@@ -351,9 +353,10 @@ msi() {
 
 imza() {
   adim "Authenticode"
-  local f bozuk
-  bozuk="$(mktemp)"
-  trap 'rm -f "$bozuk"' EXIT
+  local f
+  BOZUK="$(mktemp)"
+  trap 'rm -f "$BOZUK"' EXIT
+  local bozuk="$BOZUK"
   for f in "$IS/yayin/Velmora_0.5.1_x64-setup.exe" "$IS/yayin/Velmora_0.5.1_x64_tr-TR.msi"; do
     osslsigncode verify -CAfile "$IS/imza.pem" -in "$f" >/dev/null ||
       dur "Authenticode doğrulanmadı: $f"
