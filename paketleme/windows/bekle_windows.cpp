@@ -122,7 +122,7 @@ bool daha_yenisi_kurulu(MSIHANDLE kurulum) {
   for (DWORD i = 0; MsiEnumRelatedProductsW(kod.c_str(), 0, i, urun) == ERROR_SUCCESS; ++i) {
     wchar_t surum[64];
     DWORD n = 64;
-    if (MsiGetProductInfoW(urun, INSTALLPROPERTY_VERSIONSTRING, surum, &n) == ERROR_SUCCESS &&
+    if (MsiGetProductInfoW(urun, L"VersionString", surum, &n) == ERROR_SUCCESS &&
         surum_sayisi(surum) > bu) {
       return true;
     }
