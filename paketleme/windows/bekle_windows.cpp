@@ -112,28 +112,21 @@ unsigned long long surum_sayisi(const std::wstring& s) {
   return (parcalar[0] << 40) | (parcalar[1] << 20) | parcalar[2];
 }
 
-// A newer version of this product (same upgrade code) is installed. Asked
-// directly rather than through the upgrade table's detection property, which
-// wine's installer never set.
+// A newer version of this product is installed: the upgrade table's
+// detection, or the version the package recorded for this user (the only
+// sign left where the upgrade code's registration was lost, as under wine
+// after a major upgrade).
 bool daha_yenisi_kurulu(MSIHANDLE kurulum) {
-  const std::wstring kod = ozellik(kurulum, L"UpgradeCode");
-  const auto bu = surum_sayisi(ozellik(kurulum, L"ProductVersion"));
-  wchar_t urun[39];
-  for (DWORD i = 0; MsiEnumRelatedProductsW(kod.c_str(), 0, i, urun) == ERROR_SUCCESS; ++i) {
-    wchar_t surum[64];
-    DWORD n = 64;
-    if (MsiGetProductInfoW(urun, L"VersionString", surum, &n) == ERROR_SUCCESS &&
-        surum_sayisi(surum) > bu) {
-      return true;
-    }
-  }
-  return false;
+  if (!ozellik(kurulum, L"WIX_DOWNGRADE_DETECTED").empty()) return true;
+  const std::wstring kurulu = ozellik(kurulum, L"KURULU_SURUM");
+  return !kurulu.empty() &&
+         surum_sayisi(kurulu) > surum_sayisi(ozellik(kurulum, L"ProductVersion"));
 }
 
 }  // namespace
 
 extern "C" __declspec(dllexport) UINT __stdcall KurulumuDenetle(MSIHANDLE kurulum) {
-  if (!ozellik(kurulum, L"WIX_DOWNGRADE_DETECTED").empty() || daha_yenisi_kurulu(kurulum)) {
+  if (daha_yenisi_kurulu(kurulum)) {
     hata_bildir(kurulum, L"Velmora'nın daha yeni bir sürümü zaten kurulu; bu eski sürüm kurulmadı.");
     return ERROR_INSTALL_FAILURE;
   }

@@ -10,7 +10,8 @@
 #                                            uninstall, the update hand-off, a bad signature,
 #                                            the wait for a running program
 #   tests/kurulum/kurulum_testi.sh msi       the MSI package: passive install, upgrade,
-#                                            downgrade refused, removal, the update hand-off
+#                                            downgrade refused, removal, the wait for a
+#                                            running program, the update hand-off
 #   tests/kurulum/kurulum_testi.sh imza      Authenticode on what the release tool signed
 #
 # CTest sets KURULUM_KOK (the sources), KURULUM_YAPI (the Windows build) and
@@ -306,20 +307,15 @@ msi() {
   esit "$(msi_girdileri)" 0.5.1 "yükseltmeden sonra kaldırma girdileri"
   esit "$(surumu)" "velmora 0.5.1" "yükseltmeden sonra sürüm"
 
-  # Not run yet: under wine the older package still installs beside the newer
-  # one (neither the upgrade table's detection nor MsiEnumRelatedProducts in
-  # the custom action sees the per-user product there); not yet tried on
-  # Windows. Run it with VELMORA_KURULUM_ESKI_SURUM=1.
+  adim "0.5.0, 0.5.1'in üstüne: reddedilir"
   local once
-  if [ "${VELMORA_KURULUM_ESKI_SURUM:-}" = 1 ]; then
-    adim "0.5.0, 0.5.1'in üstüne: reddedilir"
-    once="$(cd "$KURULU" && sha256sum ./* | sort)"
-    kod=0
-    w msiexec /i "$(wyol "$msi")" /passive || kod=$?
-    [ "$kod" -ne 0 ] || dur "eski sürüm kuruldu"
-    esit "$(msi_girdileri)" 0.5.1 "reddedilen eski sürümden sonra kaldırma girdileri"
-    esit "$(cd "$KURULU" && sha256sum ./* | sort)" "$once" "reddedilen eski sürümden sonra dosyalar"
-  fi
+  once="$(cd "$KURULU" && sha256sum ./* | sort)"
+  kod=0
+  w msiexec /i "$(wyol "$msi")" /passive || kod=$?
+  [ "$kod" -ne 0 ] || dur "eski sürüm kuruldu"
+  esit "$(msi_girdileri)" 0.5.1 "reddedilen eski sürümden sonra kaldırma girdileri"
+  esit "$(cd "$KURULU" && sha256sum ./* | sort)" "$once" "reddedilen eski sürümden sonra dosyalar"
+  esit "$(surumu)" "velmora 0.5.1" "reddedilen eski sürümden sonra sürüm"
 
   adim "/x kaldırma"
   veri_klasoru_koy
@@ -342,7 +338,10 @@ msi() {
   wait "${ARKADAKILER[@]}" 2>/dev/null || true
   ARKADAKILER=()
 
-  adim "güncelleme: 0.5.0 → 0.5.1, msiexec /passive"
+  adim "güncelleme: 0.5.0 → 0.5.1, msiexec /passive; bir kopya daha birkaç saniye çalışır"
+  # Besides the updater, which exits right after starting msiexec, another
+  # copy runs on for a few seconds: the package must wait for both.
+  calisir_birak 6
   local cikti
   kod=0
   cikti="$(w "$KURULU/velmora.exe" --guncelle "$(sunucu_baslat "$IS/yayin")" "$(anahtar)")" || kod=$?
