@@ -127,7 +127,8 @@ bool daha_yenisi_kurulu(MSIHANDLE kurulum) {
 
 extern "C" __declspec(dllexport) UINT __stdcall KurulumuDenetle(MSIHANDLE kurulum) {
   if (daha_yenisi_kurulu(kurulum)) {
-    hata_bildir(kurulum, L"Velmora'nın daha yeni bir sürümü zaten kurulu; bu eski sürüm kurulmadı.");
+    hata_bildir(kurulum,
+                L"Velmora'nın daha yeni bir sürümü zaten kurulu; bu eski sürüm kurulmadı.");
     return ERROR_INSTALL_FAILURE;
   }
   if (!webview2_var(ozellik(kurulum, L"WEBVIEW2_MAKINE")) &&

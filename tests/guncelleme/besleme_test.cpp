@@ -58,11 +58,11 @@ TEST(BeslemeCevabiTest, WindowsAnahtarlariKurulumTurundenSonraGenel) {
     std::optional<std::string> tur;
     const char* adres;
   } durumlar[] = {
-      {uclu, "nsis", "https://s/setup.exe"},
-      {uclu, "msi", "https://s/paket.msi"},
-      {uclu, std::nullopt, "https://s/genel"},
-      {genel_yalniz, "msi", "https://s/genel"},
-      {genel_yalniz, "nsis", "https://s/genel"},
+      {uclu, "nsis", "https://s/setup.exe"},      // the kind's own key first
+      {uclu, "msi", "https://s/paket.msi"},       // likewise for the MSI package
+      {uclu, std::nullopt, "https://s/genel"},    // an unknown kind: the general key
+      {genel_yalniz, "msi", "https://s/genel"},   // no key of the kind: the general one
+      {genel_yalniz, "nsis", "https://s/genel"},  // likewise
   };
   for (const auto& d : durumlar) {
     auto g = oku_tamam(d.govde, PlatformKimligi{"windows", "x86_64", d.tur});
