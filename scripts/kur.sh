@@ -20,6 +20,7 @@ PAKETLER=(
   socat curl openssl imagemagick
   libclang-rt-14-dev llvm-14  # with clang-14, scripts/fuzz.sh: libFuzzer, sanitizers, symbolizer
   dpkg-dev lintian appstream systemd man-db x11-utils  # package, its checks and tests
+  wixl  # the Windows MSI package (a package of its own, beside msitools)
 )
 
 SUDO=""

@@ -64,12 +64,14 @@ PlatformKimligi platform_kimligi() {
   PlatformKimligi p;
   p.hedef = "windows";
   p.mimari = "x86_64";
-  // The NSIS installer leaves its uninstaller beside the program.
+  // The installer's mark beside the program; a copy without one (run from
+  // where it was built or unpacked) is of an unknown kind.
   if (auto exe = calisan_dosya()) {
-    std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::path(*exe).parent_path() / L"uninstall.exe", ec)) {
-      p.paket_turu = "nsis";
-    }
+    std::ifstream f(std::filesystem::path(*exe).parent_path() / KURULUM_ISARETI, std::ios::binary);
+    std::string icerik(AZAMI_KURULUM_ISARETI + 1, '\0');
+    f.read(icerik.data(), static_cast<std::streamsize>(icerik.size()));
+    icerik.resize(static_cast<std::size_t>(f.gcount()));
+    if (icerik.size() <= AZAMI_KURULUM_ISARETI) p.paket_turu = kurulum_turu_coz(icerik);
   }
   return p;
 }

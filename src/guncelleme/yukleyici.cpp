@@ -54,6 +54,15 @@ std::string komut_satiri(const std::vector<std::string>& argumanlar) {
   return r;
 }
 
+std::optional<std::string> kurulum_turu_coz(std::string_view icerik) {
+  // The installers write the word and a line end; nothing else is accepted.
+  while (!icerik.empty() && (icerik.back() == '\n' || icerik.back() == '\r')) {
+    icerik.remove_suffix(1);
+  }
+  if (icerik == "nsis" || icerik == "msi") return std::string(icerik);
+  return std::nullopt;
+}
+
 bool magaza_yolu_mu(std::string_view yol) {
   return ascii_kucuk(yol).find("\\windowsapps\\") != std::string::npos;
 }

@@ -2,6 +2,7 @@
 // The Windows installers an update may bring, told by their first bytes, and
 // how each is started. Portable, so the command lines are tested everywhere;
 // platform_windows.cpp starts them.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,15 @@ std::string yukleyici_dosya_adi(YukleyiciTuru tur);
 // One Windows command line of the arguments, each quoted as the C runtime's
 // parser reads it back.
 std::string komut_satiri(const std::vector<std::string>& argumanlar);
+
+// Each installer leaves this file beside velmora.exe, holding its kind
+// ("nsis" or "msi"), which the feed is told as {{bundle_type}}.
+inline constexpr const char* KURULUM_ISARETI = "kurulum-turu.txt";
+inline constexpr std::size_t AZAMI_KURULUM_ISARETI = 64;  // bytes read of it
+
+// The kind the mark's content names; nothing for anything else (a mark
+// someone edited counts as an unknown kind, never as another word).
+std::optional<std::string> kurulum_turu_coz(std::string_view icerik);
 
 // True for a program that runs from a packaged app's folder (...\WindowsApps\...),
 // which only its store installs and updates. ASCII letters match in any case.

@@ -45,6 +45,32 @@ TEST(BeslemeCevabiTest, PlatformAnahtarlariSirayla) {
   EXPECT_EQ(c->adres, "https://s/genel");
 }
 
+TEST(BeslemeCevabiTest, WindowsAnahtarlariKurulumTurundenSonraGenel) {
+  const std::string uclu = R"({"version":"0.6.0","platforms":{
+      "windows-x86_64":{"url":"https://s/genel","signature":"G"},
+      "windows-x86_64-nsis":{"url":"https://s/setup.exe","signature":"N"},
+      "windows-x86_64-msi":{"url":"https://s/paket.msi","signature":"M"},
+      "linux-x86_64":{"url":"https://s/linux","signature":"L"}}})";
+  const std::string genel_yalniz =
+      R"({"version":"0.6.0","platforms":{"windows-x86_64":{"url":"https://s/genel","signature":"G"}}})";
+  const struct {
+    const std::string& govde;
+    std::optional<std::string> tur;
+    const char* adres;
+  } durumlar[] = {
+      {uclu, "nsis", "https://s/setup.exe"},      // the kind's own key first
+      {uclu, "msi", "https://s/paket.msi"},       // likewise for the MSI package
+      {uclu, std::nullopt, "https://s/genel"},    // an unknown kind: the general key
+      {genel_yalniz, "msi", "https://s/genel"},   // no key of the kind: the general one
+      {genel_yalniz, "nsis", "https://s/genel"},  // likewise
+  };
+  for (const auto& d : durumlar) {
+    auto g = oku_tamam(d.govde, PlatformKimligi{"windows", "x86_64", d.tur});
+    ASSERT_TRUE(g) << d.tur.value_or("unknown");
+    EXPECT_EQ(g->adres, d.adres) << d.tur.value_or("unknown");
+  }
+}
+
 TEST(BeslemeCevabiTest, UstDuzeyAdresVeNotlar) {
   auto g = oku_tamam(
       R"({"version":"0.6.0","notes":"Yenilikler","pub_date":"2026-01-01T00:00:00Z","url":"https://s/f","signature":"S"})",

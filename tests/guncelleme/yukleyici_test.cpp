@@ -50,6 +50,19 @@ TEST(Yukleyici, KomutSatiriTirnaklari) {
   }
 }
 
+TEST(Yukleyici, KurulumIsareti) {
+  const std::pair<std::string, std::optional<std::string>> durumlar[] = {
+      {"nsis\r\n", "nsis"}, {"msi\r\n", "msi"}, {"msi", "msi"}, {"nsis\n", "nsis"},
+      {"", std::nullopt}, {"\r\n", std::nullopt}, {"NSIS\r\n", std::nullopt},
+      {" msi", std::nullopt}, {"msi \r\n", std::nullopt}, {"wix\r\n", std::nullopt},
+      {"nsis\r\nmsi\r\n", std::nullopt}, {std::string("msi\0", 4), std::nullopt},
+      {"\xEF\xBB\xBFmsi", std::nullopt},
+  };
+  for (const auto& [icerik, beklenen] : durumlar) {
+    EXPECT_EQ(kurulum_turu_coz(icerik), beklenen) << icerik;
+  }
+}
+
 TEST(Yukleyici, MagazaYolu) {
   EXPECT_TRUE(magaza_yolu_mu(R"(C:\Program Files\WindowsApps\Velmora_1.0_x64\velmora.exe)"));
   EXPECT_TRUE(magaza_yolu_mu(R"(c:\program files\windowsapps\v\velmora.exe)"));

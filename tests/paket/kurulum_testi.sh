@@ -50,10 +50,10 @@ bekle() {
   return 1
 }
 
-# 1. Release: build, package, sign, feed.
+# 1. Release (the Linux part): build, package, sign, feed.
 surum="$(dpkg-parsechangelog -l "$kok/paketleme/changelog" -S Version)"
 minisign -G -W -q -p "$gecici/yayin.pub" -s "$gecici/yayin.key" >/dev/null
-bash "$kok/scripts/yayinla.sh" --acik-anahtar "$gecici/yayin.pub" \
+bash "$kok/scripts/yayinla.sh" --platform linux --acik-anahtar "$gecici/yayin.pub" \
   --adres "http://127.0.0.1:9/api/indir" --cikti "$gecici/yayin" "$surum" "$gecici/yayin.key"
 deb="$gecici/yayin/${PAKET}_${surum}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || dur "paket yok: $deb"
