@@ -31,8 +31,10 @@ install(FILES "${PAKET_KAYNAK}/com.quorin.velmora.metainfo.xml"
 install(FILES "${PAKET_YAPI}/velmora.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES "${PAKET_YAPI}/changelog.gz" "${PAKET_KAYNAK}/copyright"
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${PAKET_ADI})
-# Installed, never enabled: a till user enables it (README, "Till terminals").
-install(FILES "${PAKET_KAYNAK}/velmora.service" DESTINATION lib/systemd/user)
+# Installed, never enabled: a till user enables the service (README, "Till
+# terminals"), which pulls in the path unit that restarts it after an update.
+install(FILES "${PAKET_KAYNAK}/velmora.service" "${PAKET_KAYNAK}/velmora-guncellendi.path"
+        DESTINATION lib/systemd/user)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PAKET_ADI})

@@ -1,5 +1,6 @@
 // The "cookie" header sent upstream: whatever the page sends, exactly one
-// cookie named like the session goes, and it is the real session.
+// cookie that a server would read as the session goes, it is the real
+// session, it comes first, and every pair is one a header may carry.
 #include "denetle.h"
 #include "oturum_ortami.h"
 #include "temel/baslik_araclari.h"
@@ -16,11 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* veri, std::size_t boy
   const auto baslik = cerez_basligi(uyg, basliklar);
   std::size_t oturumlar = 0;
   if (baslik) {
-    for (const auto parca : bol(*baslik, ';')) {
+    DENETLE(gorunur_ascii(*baslik));
+    const auto parcalar = bol(*baslik, ';');
+    for (std::size_t i = 0; i < parcalar.size(); ++i) {
+      const auto parca = parcalar[i];
       const auto esit = parca.find('=');
-      if (ascii_bosluk_kirp(parca.substr(0, esit)) != OTURUM_CEREZI) continue;
+      if (!oturum_adi_gibi(parca.substr(0, esit))) continue;
       ++oturumlar;
-      DENETLE(ascii_bosluk_kirp(parca) == "is_takibi_session=gercek");
+      DENETLE(i == 0);
+      DENETLE(parca == "is_takibi_session=gercek");
     }
   }
   DENETLE(oturumlar == (oturum_var ? 1u : 0u));

@@ -10,20 +10,26 @@ namespace {
 
 // `durum` is NULL while an entry waits; a rejected entry keeps its status
 // and the server's answer in `cevap`. `sira` orders entries by arrival.
+// `sunucu` is the server the entry was meant for; NULL in rows stored
+// before the column existed.
 constexpr const char* TABLO =
     "CREATE TABLE IF NOT EXISTS kuyruk (sira INTEGER PRIMARY KEY, kimlik TEXT NOT NULL UNIQUE, "
     "zaman INTEGER NOT NULL, yontem TEXT NOT NULL, yol TEXT NOT NULL, basliklar BLOB NOT NULL, "
     "govde BLOB NOT NULL, oturum BLOB NOT NULL, boyut INTEGER NOT NULL, durum INTEGER, "
-    "cevap BLOB);";
+    "cevap BLOB, sunucu TEXT);";
+
+constexpr const char* SUNUCU_SUTUNU_VAR_MI =
+    "SELECT count(*) FROM pragma_table_info('kuyruk') WHERE name = 'sunucu'";
+constexpr const char* SUNUCU_SUTUNU_EKLE = "ALTER TABLE kuyruk ADD COLUMN sunucu TEXT";
 
 constexpr std::string_view DOLULUK = "SELECT count(*), coalesce(sum(boyut), 0) FROM kuyruk";
 
 constexpr std::string_view EKLE =
-    "INSERT INTO kuyruk (kimlik, zaman, yontem, yol, basliklar, govde, oturum, boyut) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+    "INSERT INTO kuyruk (kimlik, zaman, yontem, yol, basliklar, govde, oturum, boyut, sunucu) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
 
 constexpr std::string_view EN_ESKI =
-    "SELECT kimlik, zaman, yontem, yol, basliklar, govde, oturum FROM kuyruk "
+    "SELECT kimlik, zaman, yontem, yol, basliklar, govde, oturum, sunucu FROM kuyruk "
     "WHERE durum IS NULL ORDER BY sira LIMIT 1";
 
 constexpr std::string_view SIL = "DELETE FROM kuyruk WHERE kimlik = ?1 AND durum IS NULL";
@@ -89,7 +95,7 @@ Sonuc<void> sinirli_ekle(Erisim& e, const KuyrukKaydi& k, const Muhurlu& m) {
         st.bagla_metin(3, k.yontem) != SQLITE_OK || st.bagla_metin(4, k.yol) != SQLITE_OK ||
         st.bagla_blob(5, m.basliklar) != SQLITE_OK || st.bagla_blob(6, m.govde) != SQLITE_OK ||
         st.bagla_blob(7, m.oturum) != SQLITE_OK || st.bagla_tam(8, boyut) != SQLITE_OK ||
-        st.adim() != SQLITE_DONE) {
+        st.bagla_metin(9, k.sunucu) != SQLITE_OK || st.adim() != SQLITE_DONE) {
       return geri_al(vt_hatasi(db));
     }
   }
@@ -112,6 +118,14 @@ Sonuc<void> kimlikli_degisiklik(Veritabani& vt, std::string_view sql, std::strin
 
 Sonuc<void> kuyruk_semasi(sqlite3* db) {
   if (!calistir(db, TABLO)) return vt_hatasi(db);
+  // A table of an earlier version gets the column; its rows keep NULL.
+  bool var = false;
+  {
+    auto d = Deyim::hazirla(db, SUNUCU_SUTUNU_VAR_MI);
+    if (!d || d.deger().adim() != SQLITE_ROW) return vt_hatasi(db);
+    var = d.deger().sutun_tam(0) > 0;
+  }
+  if (!var && !calistir(db, SUNUCU_SUTUNU_EKLE)) return vt_hatasi(db);
   return {};
 }
 
@@ -141,7 +155,7 @@ Sonuc<std::optional<BekleyenKayit>> en_eski_bekleyen(Veritabani& vt) {
   struct Satir {
     std::string kimlik;
     std::int64_t zaman;
-    std::string yontem, yol, basliklar, govde, oturum;
+    std::string yontem, yol, basliklar, govde, oturum, sunucu;
   };
   DENE_ATA(satir, vt.kilitle([&](Erisim& e) -> Sonuc<std::optional<Satir>> {
     auto d = e.deyim(EN_ESKI);
@@ -152,7 +166,7 @@ Sonuc<std::optional<BekleyenKayit>> en_eski_bekleyen(Veritabani& vt) {
     const Deyim& st = *d.deger();
     return std::optional<Satir>(Satir{st.sutun_metin(0), st.sutun_tam(1), st.sutun_metin(2),
                                       st.sutun_metin(3), st.sutun_metin(4), st.sutun_metin(5),
-                                      st.sutun_metin(6)});
+                                      st.sutun_metin(6), st.sutun_metin(7)});
   }));
   if (!satir) return std::optional<BekleyenKayit>();
   // Unsealing happens after the lock is released.
@@ -163,9 +177,9 @@ Sonuc<std::optional<BekleyenKayit>> en_eski_bekleyen(Veritabani& vt) {
   if (!basliklar_metni || !govde || !oturum) return std::optional<BekleyenKayit>(std::move(b));
   auto basliklar = basliklari_coz(*basliklar_metni);
   if (!basliklar) return std::optional<BekleyenKayit>(std::move(b));
-  b.kayit = KuyrukKaydi{satir->kimlik,        satir->zaman,        std::move(satir->yontem),
-                        std::move(satir->yol), std::move(*basliklar), std::move(*govde),
-                        std::move(*oturum)};
+  b.kayit = KuyrukKaydi{
+      satir->kimlik,         satir->zaman,      std::move(satir->yontem), std::move(satir->yol),
+      std::move(*basliklar), std::move(*govde), std::move(*oturum),       std::move(satir->sunucu)};
   return std::optional<BekleyenKayit>(std::move(b));
 }
 

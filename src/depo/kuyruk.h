@@ -30,6 +30,9 @@ struct KuyrukKaydi {
   std::vector<Baslik> basliklar;  // as sent, the page's cookies included, no session
   std::string govde;
   std::string oturum;  // the session cookie's value of the moment; empty when signed out
+  // The server's base address it was meant for; empty in entries stored
+  // before it was kept, which go to the server of the day.
+  std::string sunucu;
 };
 
 // A waiting entry as read back. `kayit` is empty when its sealed values do

@@ -54,6 +54,7 @@ Sonuc<Guncelleyici> GuncelleyiciBileseni::guncelleyici_al(const std::string& mev
   g.cikis_ = s_.cikis;
   g.yeniden_baslat_ = s_.yeniden_baslat;
   g.ca_dosyasi_ = s_.ca_dosyasi;
+  g.indirme_ = s_.indirme;
   return g;
 }
 
@@ -81,8 +82,13 @@ Sonuc<std::optional<Guncelleme>> Guncelleyici::sorgula() const {
 }
 
 Sonuc<void> Guncelleyici::indir_ve_kur(const Guncelleme& guncelleme) const {
-  DENE_ATA(cevap, http_al({guncelleme.adres, "application/octet-stream", AZAMI_YUKLEYICI,
-                           std::chrono::seconds{0}, ca_dosyasi_}));
+  HttpAlIstegi istek{guncelleme.adres, "application/octet-stream", AZAMI_YUKLEYICI,
+                     std::chrono::seconds{0}, ca_dosyasi_};
+  istek.durgunluk = indirme_.durgunluk;
+  istek.asgari_hiz = indirme_.asgari_hiz;
+  istek.taban_sure = indirme_.taban;
+  istek.gecici_dosyaya = true;
+  DENE_ATA(cevap, http_al(istek));
   if (!basarili(cevap.durum)) {
     return hata(Hata::Tur::Ag,
                 "Download request failed with status: " + std::to_string(cevap.durum));

@@ -2,6 +2,8 @@
 // The updater component: configured once from the product record at start-up
 // and reached through the application. It asks the feed, downloads, verifies
 // and starts installers; the status and its rules live in guncelleme.h.
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,10 +19,21 @@
 
 namespace velmora {
 
-// The feed's answer is a small JSON text; an installer is held whole in
-// memory between download and verification.
+// The feed's answer is a small JSON text. An installer is held whole in
+// memory between download and verification, once: it arrives in a private
+// temporary file and is read back at its size.
 inline constexpr std::size_t AZAMI_BESLEME = 1u << 20;
-inline constexpr std::size_t AZAMI_YUKLEYICI = 512u << 20;
+inline constexpr std::size_t AZAMI_YUKLEYICI = 256u << 20;
+
+// When a download gives up: no byte for `durgunluk`; or not complete within
+// `taban` plus the announced size (unannounced: the installer limit) at
+// `asgari_hiz` bytes a second, so a trickle cannot hold the install for
+// ever. 64 KiB/s lets a 100 MB installer take 28 minutes.
+struct IndirmeSiniri {
+  std::chrono::milliseconds durgunluk{std::chrono::seconds(30)};
+  std::size_t asgari_hiz = 64u << 10;
+  std::chrono::milliseconds taban{std::chrono::seconds(120)};
+};
 
 class Guncelleyici;
 
@@ -37,6 +50,7 @@ class GuncelleyiciBileseni {
     // Set by tests only: how this copy counts as installed (platform_kimligi
     // otherwise; a test program is never installed from a package).
     std::optional<PlatformKimligi> platform;
+    IndirmeSiniri indirme;  // tests make it short
   };
 
   explicit GuncelleyiciBileseni(Secenekler secenekler);
@@ -76,6 +90,7 @@ class Guncelleyici {
   std::function<void(int)> cikis_;
   std::function<void()> yeniden_baslat_;
   std::optional<std::filesystem::path> ca_dosyasi_;
+  IndirmeSiniri indirme_;
 };
 
 }  // namespace velmora

@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -17,11 +19,11 @@
 namespace velmora {
 namespace {
 
-// The package's file list that dpkg keeps; it names our executable when the
-// program was installed from the .deb.
-constexpr const char* DPKG_LISTESI = "/var/lib/dpkg/info/velmora-masaustu.list";
-constexpr std::size_t AZAMI_LISTE_SATIRI = 4096;
-constexpr int AZAMI_LISTE_SATIR_SAYISI = 10000;
+// The package's file list, as dpkg-query gives it; it names our executable
+// when the program was installed from the .deb.
+constexpr const char* PAKET_ADI = "velmora-masaustu";
+constexpr std::size_t AZAMI_LISTE = 1u << 20;
+constexpr std::chrono::seconds LISTE_SURESI{10};
 
 std::optional<std::string> ortam(const char* ad) {
   const char* d = std::getenv(ad);
@@ -39,10 +41,12 @@ std::optional<std::filesystem::path> calisan_dosya() {
 bool dpkg_kurulumu() {
   const auto exe = calisan_dosya();
   if (!exe) return false;
-  std::ifstream liste(DPKG_LISTESI);
-  std::string satir;
-  for (int i = 0; i < AZAMI_LISTE_SATIR_SAYISI && std::getline(liste, satir); ++i) {
-    if (satir.size() <= AZAMI_LISTE_SATIRI && std::filesystem::path(satir) == *exe) return true;
+  // Not installed (or no dpkg at all): dpkg-query fails, and it is no .deb copy.
+  const auto liste = calistir_ve_oku("dpkg-query", {"-L", PAKET_ADI}, AZAMI_LISTE, LISTE_SURESI);
+  if (!liste) return false;
+  std::istringstream satirlar(liste.deger());
+  for (std::string satir; std::getline(satirlar, satir);) {
+    if (std::filesystem::path(satir) == *exe) return true;
   }
   return false;
 }

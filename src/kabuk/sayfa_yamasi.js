@@ -244,7 +244,12 @@
 
     // A dedicated worker on our scheme starts from a blob that installs this
     // same code first, then loads the worker's own script (a module worker
-    // through an import, which runs after it).
+    // through an import, which runs after it). A classic worker loads it
+    // before its first message can be handled; a module worker's import is
+    // awaited, and messages that come meanwhile are held (first listener,
+    // nothing else sees them) and dispatched again in order once the script
+    // has run, with their ports, as a browser hands them to a module worker
+    // whose script has run.
     if (typeof g.Worker === 'function') {
       const AsilWorker = g.Worker;
       const kaynak = '(' + kur.toString() + ')';
@@ -257,7 +262,15 @@
         const secenek = arguments[1];
         const modul = secenek != null && secenek.type === 'module';
         const j = JSON.stringify(a);
-        const metin = kaynak + '(' + j + ', ' + JSON.stringify(KOK) + ');\n' + (modul ? 'await import(' + j + ');\n' : 'importScripts(' + j + ');\n');
+        const tut = 'const tutulan = [];\n' +
+          'const tut = (e) => { e.stopImmediatePropagation(); tutulan.push(e); };\n' +
+          'self.addEventListener(\'message\', tut);\n' +
+          'try { await import(' + j + '); } finally {\n' +
+          '  self.removeEventListener(\'message\', tut);\n' +
+          '  for (const e of tutulan) self.dispatchEvent(new MessageEvent(\'message\', {data: e.data, ' +
+          'origin: e.origin, lastEventId: e.lastEventId, source: e.source, ports: [...e.ports]}));\n' +
+          '}\n';
+        const metin = kaynak + '(' + j + ', ' + JSON.stringify(KOK) + ');\n' + (modul ? tut : 'importScripts(' + j + ');\n');
         const blob = URL.createObjectURL(new Blob([metin], {type: 'text/javascript'}));
         const argumanlar = [...arguments];
         argumanlar[0] = blob;

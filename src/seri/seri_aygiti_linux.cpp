@@ -38,6 +38,21 @@ bool donanim_tty_mi(const std::filesystem::path& sysfs, const std::string& ad, d
 
 }  // namespace
 
+bool aktif_konsol_mu(const std::filesystem::path& sysfs, std::string_view ad) {
+  std::ifstream f(sysfs / "class" / "tty" / "console" / "active");
+  std::string satir;
+  // One short line of names ("tty0 ttyS0"); anything else lists none.
+  if (!f || !std::getline(f, satir) || satir.size() > 4096) return false;
+  std::size_t i = 0;
+  while (i < satir.size()) {
+    while (i < satir.size() && satir[i] == ' ') ++i;
+    const std::size_t j = std::min(satir.find(' ', i), satir.size());
+    if (j > i && std::string_view(satir).substr(i, j - i) == ad) return true;
+    i = j;
+  }
+  return false;
+}
+
 SeriAygitKurali calisan_seri_kurali() {
   const char* izin = std::getenv("VELMORA_SERI_PTY_IZNI");
   return SeriAygitKurali{"/sys", izin != nullptr && std::string_view(izin) == "1"};
@@ -52,9 +67,10 @@ Sonuc<SeriAygiti> seri_aygiti_bul(const std::string& port, const SeriAygitKurali
   struct stat bilgi;
   if (::stat(yol.c_str(), &bilgi) != 0) return hata(Hata::Tur::Bulunamadi, std::strerror(errno));
   if (!S_ISCHR(bilgi.st_mode)) return red();
-  const bool kabul = pty_mi(yol)
-                         ? kural.pty_izni
-                         : donanim_tty_mi(kural.sysfs, yol.filename().string(), bilgi.st_rdev);
+  const std::string ad = yol.filename().string();
+  const bool kabul = pty_mi(yol) ? kural.pty_izni
+                                 : donanim_tty_mi(kural.sysfs, ad, bilgi.st_rdev) &&
+                                       !aktif_konsol_mu(kural.sysfs, ad);
   if (!kabul) return red();
   return SeriAygiti{yol.string(), bilgi.st_rdev};
 }

@@ -8,8 +8,12 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "seri/seri_port.h"
 #include "temel/hata.h"
 
 namespace velmora {
@@ -29,7 +33,18 @@ struct SeriAygiti {
 };
 
 // Hata::Tur::Bulunamadi when the path (or a link on the way) leads nowhere;
-// Hata::Tur::Gecersiz when it leads to something other than a serial port.
+// Hata::Tur::Gecersiz when it leads to something other than a serial port,
+// or to a tty that is an active kernel console.
 Sonuc<SeriAygiti> seri_aygiti_bul(const std::string& port, const SeriAygitKurali& kural);
+
+// Whether the tty named `ad` (kernel name: "ttyS0") is an active kernel
+// console, as <sysfs>/class/tty/console/active lists them. A console is a
+// real UART on many machines, but what the kernel and a login prompt write
+// there would come in as scans, and the reader would take it over.
+bool aktif_konsol_mu(const std::filesystem::path& sysfs, std::string_view ad);
+
+// The ports the system lists (udev), less the active consoles of
+// `kural.sysfs`; sistem_portlari() is this with the running rule.
+std::optional<std::vector<HamPort>> sistem_portlari(const SeriAygitKurali& kural);
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "seri/seri_aygiti_linux.h"
 #include "seri/seri_port.h"
 
 namespace velmora {
@@ -25,6 +26,10 @@ std::optional<std::string> nitelik(udev_device* d, const char* ad) {
 }  // namespace
 
 std::optional<std::vector<HamPort>> sistem_portlari() {
+  return sistem_portlari(calisan_seri_kurali());
+}
+
+std::optional<std::vector<HamPort>> sistem_portlari(const SeriAygitKurali& kural) {
   UdevPtr<udev> u(udev_new());
   if (!u) return std::nullopt;
   UdevPtr<udev_enumerate> e(udev_enumerate_new(u.get()));
@@ -46,6 +51,8 @@ std::optional<std::vector<HamPort>> sistem_portlari() {
         tur != nullptr && std::string_view(tur) == "0") {
       continue;
     }
+    // The rule refuses an active console; the list does not offer it.
+    if (aktif_konsol_mu(kural.sysfs, udev_device_get_sysname(d.get()))) continue;
 
     HamPort p;
     p.ad = dugum;

@@ -7,11 +7,15 @@
 #include <asio/io_context.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <vector>
+
+#include "temel/hata.h"
 
 namespace velmora {
 
@@ -52,26 +56,41 @@ class Calisma {
   }
 
   // engelleyerek for work that has a stand-in answer: the task gets `yedek`
-  // when `is` throws or the blocking pool cannot run it.
+  // when `is` throws or the blocking pool cannot run it. A failing stand-in
+  // (a Sonuc) carries the exception's text after its own message, so what
+  // records the failure records why.
   template <class F, class R = std::invoke_result_t<F&>>
   auto engelleyerek_ya_da(F is, R yedek) -> asio::awaitable<R> {
     auto korunan = [is = std::move(is), yedek]() mutable -> R {
       try {
         return is();
+      } catch (const std::exception& e) {
+        return ayrintili(yedek, e.what());
       } catch (...) {
         return yedek;
       }
     };
+    std::string neden;
     try {
       co_return co_await engelleyerek(std::move(korunan));
+    } catch (const std::exception& e) {
+      neden = e.what();
     } catch (...) {
-      co_return yedek;
     }
+    co_return neden.empty() ? yedek : ayrintili(yedek, neden);
   }
 
   void durdur();
 
  private:
+  template <class R>
+  static R ayrintili(const R& yedek, const std::string& neden) {
+    if constexpr (requires { yedek.hata().mesaj; }) {
+      if (!yedek) return R(Hata{yedek.hata().tur, yedek.hata().mesaj + ": " + neden});
+    }
+    return yedek;
+  }
+
   // The blocking work as a coroutine of its own. `is` is a parameter, so the
   // frame owns its copy; a capturing coroutine lambda handed to co_spawn gets
   // its captures destroyed twice with GCC 12.

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
-#include <system_error>
 
 #include "temel/ozel_dosya.h"
 #include "temel/zaman.h"
@@ -33,10 +32,8 @@ void gunluk_sifirla_test() {
 void gunluk_yaz(std::string_view mesaj) {
   const std::filesystem::path* yol = g_yol.load();
   if (yol == nullptr) return;
-  std::error_code hata;
-  const auto boyut = std::filesystem::file_size(*yol, hata);
-  const bool bastan = !hata && boyut > SINIR;
-  std::FILE* f = ozel_dosya_ac(*yol, bastan);
+  // Its size is looked at on the opened file itself, never through a link.
+  std::FILE* f = ozel_dosya_ac(*yol, SINIR);
   if (f == nullptr) return;
   // One write per line, so concurrent writers in append mode never interleave inside a line.
   std::string satir = std::to_string(simdi_ms());

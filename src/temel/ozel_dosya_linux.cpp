@@ -3,8 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "temel/ozel_dosya.h"
 #include "temel/tanitici_linux.h"
@@ -47,12 +49,39 @@ Sonuc<void> dosyayi_ozel_yap(const std::filesystem::path& dosya, bool olustur) {
   return {};
 }
 
-std::FILE* ozel_dosya_ac(const std::filesystem::path& dosya, bool bastan) {
-  const int bayraklar = O_WRONLY | O_CREAT | O_CLOEXEC | (bastan ? O_TRUNC : O_APPEND);
-  const int fd = ::open(dosya.c_str(), bayraklar, DOSYA_KIPI);
-  if (fd < 0) return nullptr;
-  std::FILE* f = ::fdopen(fd, bastan ? "wb" : "ab");
-  if (f == nullptr) ::close(fd);
+std::FILE* ozel_dosya_ac(const std::filesystem::path& dosya, std::uintmax_t bosaltma_siniri) {
+  const int bayraklar =
+      O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  Tanitici fd(::open(dosya.c_str(), bayraklar, DOSYA_KIPI));
+  if (!fd.gecerli()) return nullptr;
+  struct stat bilgi;
+  if (::fstat(fd.ham(), &bilgi) != 0 || !S_ISREG(bilgi.st_mode)) return nullptr;
+  // Emptied only now that it is known to be our regular file.
+  if (static_cast<std::uintmax_t>(bilgi.st_size) > bosaltma_siniri &&
+      ::ftruncate(fd.ham(), 0) != 0) {
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd.ham(), "ab");
+  if (f == nullptr) return nullptr;
+  (void)fd.birak();
+  return f;
+}
+
+std::FILE* ozel_gecici_dosya() {
+  std::error_code ec;
+  const std::filesystem::path klasor = std::filesystem::temp_directory_path(ec);
+  if (ec) return nullptr;
+  // Nameless from the start where the filesystem allows it.
+  Tanitici fd(::open(klasor.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, DOSYA_KIPI));
+  if (!fd.gecerli()) {
+    std::string sablon = (klasor / "velmora-XXXXXX").string();
+    fd = Tanitici(::mkostemp(sablon.data(), O_CLOEXEC));  // made 0600
+    if (!fd.gecerli()) return nullptr;
+    ::unlink(sablon.c_str());
+  }
+  std::FILE* f = ::fdopen(fd.ham(), "w+b");
+  if (f == nullptr) return nullptr;
+  (void)fd.birak();
   return f;
 }
 

@@ -4,6 +4,10 @@
 // what they are given and create what is missing.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -50,9 +54,49 @@ Sonuc<void> dosyayi_ozel_yap(const std::filesystem::path& dosya, bool olustur) {
   return {};
 }
 
-std::FILE* ozel_dosya_ac(const std::filesystem::path& dosya, bool bastan) {
-  // The wide name: the C runtime's narrow names are the ANSI code page.
-  return _wfopen(dosya.c_str(), bastan ? L"wb" : L"ab");
+std::FILE* ozel_dosya_ac(const std::filesystem::path& dosya, std::uintmax_t bosaltma_siniri) {
+  // The wide name (the C runtime's narrow names are the ANSI code page); a
+  // link or junction planted under the name is opened itself, and refused.
+  Tanitici h(CreateFileW(dosya.c_str(), GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                         nullptr));
+  if (!h.gecerli() || GetFileType(h.ham()) != FILE_TYPE_DISK) return nullptr;
+  BY_HANDLE_FILE_INFORMATION bilgi;
+  if (!GetFileInformationByHandle(h.ham(), &bilgi) ||
+      (bilgi.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    return nullptr;
+  }
+  const std::uintmax_t boyut =
+      (static_cast<std::uintmax_t>(bilgi.nFileSizeHigh) << 32) | bilgi.nFileSizeLow;
+  if (boyut > bosaltma_siniri && !SetEndOfFile(h.ham())) return nullptr;  // at offset 0 now
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h.ham()), _O_APPEND | _O_BINARY);
+  if (fd < 0) return nullptr;
+  (void)h.birak();
+  std::FILE* f = _fdopen(fd, "ab");
+  if (f == nullptr) _close(fd);
+  return f;
+}
+
+std::FILE* ozel_gecici_dosya() {
+  wchar_t klasor[MAX_PATH + 1];
+  const DWORD n = GetTempPathW(MAX_PATH + 1, klasor);
+  if (n == 0 || n > MAX_PATH) return nullptr;
+  wchar_t ad[MAX_PATH + 1];
+  if (GetTempFileNameW(klasor, L"vlm", 0, ad) == 0) return nullptr;
+  // Not shared, and deleted with its last handle: no one else opens it.
+  Tanitici h(CreateFileW(ad, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  if (!h.gecerli()) {
+    DeleteFileW(ad);
+    return nullptr;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h.ham()), _O_RDWR | _O_BINARY);
+  if (fd < 0) return nullptr;
+  (void)h.birak();
+  std::FILE* f = _fdopen(fd, "w+b");
+  if (f == nullptr) _close(fd);
+  return f;
 }
 
 }  // namespace velmora

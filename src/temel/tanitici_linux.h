@@ -25,6 +25,12 @@ class Tanitici {
 
   int ham() const { return fd_; }
   bool gecerli() const { return fd_ >= 0; }
+  // Hands the descriptor over (to a FILE, say); it is no longer closed here.
+  int birak() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
   // Closes now and reports close's own failure (which can carry a late write error).
   bool kapat() {
     const int fd = fd_;

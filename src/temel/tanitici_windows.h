@@ -25,6 +25,12 @@ class Tanitici {
 
   HANDLE ham() const { return h_; }
   bool gecerli() const { return h_ != nullptr; }
+  // Hands the handle over (to a C runtime descriptor, say); no longer closed here.
+  HANDLE birak() {
+    HANDLE h = h_;
+    h_ = nullptr;
+    return h;
+  }
   bool kapat() {
     HANDLE h = h_;
     h_ = nullptr;

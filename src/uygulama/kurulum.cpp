@@ -15,6 +15,7 @@
 #include "temel/ozel_dosya.h"
 #include "temel/urun.h"
 #include "temel/yol.h"
+#include "temel/zaman.h"
 #include "uygulama/pencere.h"
 #include "uygulama/sunucu.h"
 #include "vekil/guncelleme_ucu.h"
@@ -25,6 +26,46 @@
 #include "vekil/sema_isleyici.h"
 
 namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A log that is not a regular file (a link, FIFO, device or folder planted
+// under its name) is moved aside before anything writes to it; where that
+// fails the log stays off. Either way one line on standard error says so.
+// False: the log stays off.
+bool gunlugu_hazirla(const fs::path& yol) {
+  std::error_code ec;
+  const fs::file_type tur = fs::symlink_status(yol, ec).type();
+  if (tur == fs::file_type::not_found || tur == fs::file_type::regular) return true;
+  if (ec) {
+    std::fprintf(stderr, "günlük kapalı: %s: %s\n", utf8_yol(yol).c_str(), ec.message().c_str());
+    return false;
+  }
+  fs::path kenar = yol;
+  kenar += ".duz-degil-" + std::to_string(simdi_ms());
+  fs::rename(yol, kenar, ec);
+  if (ec) {
+    std::fprintf(stderr, "günlük kapalı: %s düz dosya değil ve kenara alınamadı: %s\n",
+                 utf8_yol(yol).c_str(), ec.message().c_str());
+    return false;
+  }
+  std::fprintf(stderr, "günlük düz dosya değildi, kenara alındı: %s\n", utf8_yol(kenar).c_str());
+  return true;
+}
+
+// SQLite would open a folder or a FIFO under the database's name and fail
+// later with no useful reason (or wait on the FIFO); a link to a regular
+// file is followed as before.
+Sonuc<void> veritabani_dosyasi_uygun(const fs::path& yol) {
+  std::error_code ec;
+  const fs::file_type tur = fs::status(yol, ec).type();
+  if (tur == fs::file_type::not_found || tur == fs::file_type::regular) return {};
+  if (ec) return hata(Hata::Tur::Veritabani, utf8_yol(yol) + ": " + ec.message());
+  return hata(Hata::Tur::Veritabani, utf8_yol(yol) + ": düz dosya değil");
+}
+
+}  // namespace
 
 Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string& surum,
                                          bool tam_ekran) {
@@ -43,7 +84,7 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   const auto klasor_ozel = klasoru_ozel_yap(*klasor);
 
   // 2. The log path; from here on gunluk_yaz writes.
-  gunluk_yolunu_sabitle(*klasor / "velmora.log");
+  if (gunlugu_hazirla(*klasor / "velmora.log")) gunluk_yolunu_sabitle(*klasor / "velmora.log");
   if (!klasor_ozel) {
     gunluk_yaz("veri klasörü kullanıcıya özel yapılamadı: " + klasor_ozel.hata().mesaj);
   }
@@ -52,6 +93,9 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   // the default mode become owner-only; the database file is made before
   // SQLite opens it, because SQLite gives its -wal and -shm files the mode
   // of the database file.
+  if (auto s = veritabani_dosyasi_uygun(*klasor / "velmora.db"); !s) {
+    return hata(Hata::Tur::Veritabani, "veritabanı açılamadı: " + s.hata().mesaj);
+  }
   for (const char* ad : {"velmora.log", "velmora.db-wal", "velmora.db-shm", "velmora.db"}) {
     if (auto s = dosyayi_ozel_yap(*klasor / ad, ad == std::string_view("velmora.db")); !s) {
       gunluk_yaz("dosya kullanıcıya özel yapılamadı: " + s.hata().mesaj);

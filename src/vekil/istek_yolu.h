@@ -2,6 +2,7 @@
 // What the router reads from a request before anything else: the path of
 // its URI and its class. Plain functions without the async runtime, so that
 // the fuzz harnesses can build them.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,12 @@ bool sema_adresi_gecerli(std::string_view uri);
 // velmora://localhost/market?masa=3, byte for byte and without fragment;
 // "/" when it has no path. Any other address gives "/".
 std::string yol(std::string_view uri);
+
+// The longest `yol` (path and query) the program forwards or queues: far
+// past any real address of the application, far below what the HTTP client
+// may send. A longer one is answered 414 and goes nowhere.
+inline constexpr std::size_t YOL_SINIRI = 64 * 1024;
+inline constexpr std::string_view UZUN_ADRES_METNI = "adres çok uzun (yol ve sorgu en çok 64 KiB)";
 // The path without query or fragment of an accepted address; empty when it
 // has none, and for any other address.
 std::string_view uri_yolu(std::string_view uri);

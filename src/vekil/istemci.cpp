@@ -54,6 +54,17 @@ bool gecerli_deger(std::string_view d) {
   return true;
 }
 
+// Failures of the transport under a request, rather than an answer to it:
+// the server reset or closed the connection (often because of another
+// request on the same HTTP/2 connection: every stream on it then ends with
+// one of these, plain or "stream closed before its headers"), or dropped
+// the stream. A connect that failed, a timeout or a refused request are not
+// among them.
+bool aktarim_dustu(CURLcode kod) {
+  return kod == CURLE_RECV_ERROR || kod == CURLE_SEND_ERROR || kod == CURLE_GOT_NOTHING ||
+         kod == CURLE_HTTP2 || kod == CURLE_HTTP2_STREAM || kod == CURLE_PARTIAL_FILE;
+}
+
 // One part of an address as libcurl reads it; nothing when it has none.
 std::optional<std::string> parca(CURLU* u, CURLUPart hangi, unsigned bayrak = 0) {
   char* ham = nullptr;
@@ -83,6 +94,8 @@ struct Aktarim {
   BitisIslevi bitince;
   YanitToplayici toplayici;
   char hata_tamponu[CURL_ERROR_SIZE] = {};
+  // A read (GET, HEAD, OPTIONS) not yet sent a second time.
+  bool yeniden_denenebilir = false;
 
   static std::size_t baslik_al(char* p, std::size_t boy, std::size_t n, void* ud) {
     const std::size_t uzunluk = boy * n;
@@ -220,6 +233,7 @@ struct HttpIstemci::Cekirdek : std::enable_shared_from_this<HttpIstemci::Cekirde
   std::optional<Saat::time_point> hedef GUARDED_BY(mu);   // when curl wants its timeout run
   std::optional<Saat::time_point> kurulu GUARDED_BY(mu);  // when the timer fires
   bool ertelendi GUARDED_BY(mu) = false;                  // a posted round is on its way
+  bool yeniden_baslatilacak GUARDED_BY(mu) = false;       // a posted start of retries too
 
   Sonuc<UrlTutamak> adres_kur(std::string_view yol) const;
   Sonuc<std::unique_ptr<Aktarim>> hazirla(HttpIstegi istek) EXCLUDES(mu);
@@ -277,6 +291,10 @@ Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(asio::io_context& bagla
     CURLM* m = c->coklu.get();
     curl_multi_setopt(m, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
     curl_multi_setopt(m, CURLMOPT_MAXCONNECTS, 64L);
+    // curl's own cap of streams on one HTTP/2 connection is 100: past it,
+    // each further request opened a connection (and a TLS handshake) of its
+    // own. The server's SETTINGS still set the real limit.
+    curl_multi_setopt(m, CURLMOPT_MAX_CONCURRENT_STREAMS, 1000L);
     curl_multi_setopt(m, CURLMOPT_SOCKETFUNCTION, &Cekirdek::soket_cb);
     curl_multi_setopt(m, CURLMOPT_SOCKETDATA, c.get());
     curl_multi_setopt(m, CURLMOPT_TIMERFUNCTION, &Cekirdek::zaman_cb);
@@ -316,6 +334,16 @@ Sonuc<UrlTutamak> HttpIstemci::Cekirdek::adres_kur(std::string_view yol) const {
 }
 
 Sonuc<std::unique_ptr<Aktarim>> HttpIstemci::Cekirdek::hazirla(HttpIstegi istek) {
+  // What goes out before the body: the request line, our own headers and
+  // the given ones, each with its ": " and line end.
+  std::size_t boy = istek.yontem.size() + ayarlar.sunucu.size() + istek.yol.size() +
+                    ayarlar.kullanici_ajani.size() + 256;
+  for (const auto& [ad, deger] : istek.basliklar) boy += ad.size() + deger.size() + 4;
+  if (boy > ayarlar.istek_siniri) {
+    return hata(Hata::Tur::Gecersiz, "istek çok büyük: adres ve başlıklar " +
+                                         std::to_string(ayarlar.istek_siniri / 1024) +
+                                         " KiB sınırını aşıyor");
+  }
   DENE_ATA(adres, adres_kur(istek.yol));
   auto a = std::make_unique<Aktarim>(ayarlar.govde_siniri, istek.yontem == "HEAD");
   a->adres = std::move(adres);
@@ -330,6 +358,8 @@ Sonuc<std::unique_ptr<Aktarim>> HttpIstemci::Cekirdek::hazirla(HttpIstegi istek)
     if (!a->basliklar.ekle(satir.c_str())) return hata(Hata::Tur::Sistem, "bellek yetmedi");
   }
   a->istek_govdesi = std::move(istek.govde);
+  a->yeniden_denenebilir =
+      istek.yontem == "GET" || istek.yontem == "HEAD" || istek.yontem == "OPTIONS";
 
   {
     KilitTut k(mu);
@@ -371,7 +401,14 @@ Sonuc<std::unique_ptr<Aktarim>> HttpIstemci::Cekirdek::hazirla(HttpIstegi istek)
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, kodlamalar.c_str());
   curl_easy_setopt(h, CURLOPT_USERAGENT, ayarlar.kullanici_ajani.c_str());
   curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-  curl_easy_setopt(h, CURLOPT_PIPEWAIT, 1L);
+  // Waiting for a connection that may carry HTTP/2 only makes sense where
+  // HTTP/2 is asked for, over TLS, whose handshake settles it. Over plain
+  // HTTP a connection's kind is only known from its first answer, and curl
+  // parks waiting transfers (outside every timeout) until a transfer ends
+  // on it: one that failed before any answer (a request curl refused to
+  // send) left such a connection idle, and every request after it stalled
+  // until curl dropped the connection two minutes later.
+  curl_easy_setopt(h, CURLOPT_PIPEWAIT, sunucu->sema == "https" ? 1L : 0L);
   curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -430,6 +467,7 @@ void HttpIstemci::Cekirdek::baslayanlar() {
   std::vector<Teslim> biten;
   {
     KilitTut k(mu);
+    yeniden_baslatilacak = false;
     if (durdu || baslayacak.empty()) return;
     for (auto& a : baslayacak) {
       CURL* h = a->kolay.get();
@@ -566,6 +604,29 @@ void HttpIstemci::Cekirdek::bitenleri_topla(std::vector<Teslim>& biten) {
     long yeni_baglanti = 0;
     curl_easy_getinfo(h, CURLINFO_NUM_CONNECTS, &yeni_baglanti);
     if (yeni_baglanti > 0) acilan.fetch_add(static_cast<std::uint64_t>(yeni_baglanti));
+    // A read whose transfer died before any byte of its answer goes once
+    // more, as browsers do; a dead connection is gone by now, so it goes on
+    // another (with the others that died with it, all on one new one). A
+    // stream the server reset for this request alone fails again the same
+    // way. A write is never sent again here: the server may have taken it.
+    // It starts again from the strand's queue, after the work at hand: by
+    // then curl has read what else came on the connection (its end, as a
+    // rule), so the request does not go out on a connection about to close.
+    if (a->yeniden_denenebilir && aktarim_dustu(kod) && a->toplayici.baslik_boyu == 0 &&
+        a->toplayici.govde.empty()) {
+      a->yeniden_denenebilir = false;
+      a->hata_tamponu[0] = '\0';
+      try {
+        baslayacak.push_back(std::move(a));
+        if (!yeniden_baslatilacak) {
+          yeniden_baslatilacak = true;
+          asio::post(serit, [ben = shared_from_this()] { ben->baslayanlar(); });
+        }
+        continue;
+      } catch (...) {
+        // Out of memory: it fails as it came (`a` is still ours).
+      }
+    }
     biten.push_back({std::move(a->bitince), a->sonuc(kod)});
     havuza_don(std::move(a->kolay));
   }

@@ -32,6 +32,10 @@ struct HttpAyarlari {
   std::chrono::milliseconds toplam_sure{40000};     // send to last body byte
   // The largest body held in memory; a longer body counts as a failed read.
   std::size_t govde_siniri = 64u * 1024 * 1024;
+  // The largest request line and headers refused before curl sees them
+  // (kind Gecersiz): curl's own limit is 1 MiB with what it adds, and its
+  // refusal happens later, after a connection may have been taken.
+  std::size_t istek_siniri = 1000u * 1024;
   // Tests only: a CA file that replaces the system's roots.
   std::optional<std::string> ca_dosyasi;
 };

@@ -11,6 +11,7 @@
 #include "temel/calisma.h"
 #include "temel/gunluk.h"
 #include "temel/zaman.h"
+#include "vekil/istek_yolu.h"
 #include "vekil/istemci.h"
 #include "vekil/kuyruk_karari.h"
 #include "vekil/sayfa_kanali.h"
@@ -183,17 +184,38 @@ asio::awaitable<KuyrukGonderici::GecisSonucu> KuyrukGonderici::gecis(Uygulama& u
       continue;
     }
 
+    // What can never be sent goes to the rejected list, and the pass goes
+    // on: left waiting, it would hold every sale behind it.
+    auto gonderilemez = [&](std::string neden) -> asio::awaitable<bool> {
+      const std::string satir =
+          "kuyruk kaydı gönderilemez, reddedildi: " + kimlik + " (" + neden + ")";
+      if (auto s = co_await reddedilenlere_tasi(uyg, kimlik, 0, std::move(neden)); !s) {
+        kaydet(s.hata().mesaj);
+        co_return false;
+      }
+      gunluk_yaz(satir);
+      co_await olay(uyg, kimlik, "reddedildi");
+      co_return true;
+    };
+    // Stored before the program refused such addresses at queueing.
+    if (b->kayit->yol.size() > YOL_SINIRI) {
+      if (!co_await gonderilemez(std::string(UZUN_ADRES_METNI))) co_return GecisSonucu::Durdu;
+      continue;
+    }
+    // Queued for another server (the program has since been pointed
+    // elsewhere): neither its write nor its session may reach this one.
+    if (!b->kayit->sunucu.empty() && b->kayit->sunucu != uyg.sunucu) {
+      if (!co_await gonderilemez("başka bir sunucu için kuyruğa alınmış: " + b->kayit->sunucu))
+        co_return GecisSonucu::Durdu;
+      continue;
+    }
+
     HttpSonucu sonuc =
         co_await uyg.istemci->gonder(tekrar_istegi(uyg, *b->kayit), asio::use_awaitable);
     if (!sonuc) {
       if (sonuc.hata().tur == Hata::Tur::Gecersiz) {
         // The client refuses the request itself: no retry can change that.
-        if (auto s = co_await reddedilenlere_tasi(uyg, kimlik, 0, sonuc.hata().mesaj); !s) {
-          kaydet(s.hata().mesaj);
-          co_return GecisSonucu::Durdu;
-        }
-        gunluk_yaz("kuyruk kaydı gönderilemez, reddedildi: " + kimlik);
-        co_await olay(uyg, kimlik, "reddedildi");
+        if (!co_await gonderilemez(sonuc.hata().mesaj)) co_return GecisSonucu::Durdu;
         continue;
       }
       cevrimici_yaz(uyg, false, false);

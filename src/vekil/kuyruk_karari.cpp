@@ -37,8 +37,8 @@ bool kuyruga_uygun(const Istek& istek) {
 }
 
 std::pair<std::optional<std::string>, std::string> cerezi_ayir(std::string_view cerez) {
-  // cerez_basligi joins with "; " and puts the session last; pieces of the
-  // page by the session's name never get through it.
+  // cerez_basligi joins with "; "; pieces of the page named like the
+  // session never get through it, so the one with its exact name is the real one.
   std::optional<std::string> sayfanin;
   std::string oturum;
   const std::string on_ek = std::string(OTURUM_CEREZI) + "=";
@@ -94,6 +94,8 @@ KuyrukKaydi kuyruk_kaydi_hazirla(HttpIstegi& giden, const Istek& istek) {
 
 asio::awaitable<Yanit> kuyruga_al(Uygulama& uyg, KuyrukKaydi kayit) {
   kayit.zaman = simdi_ms();
+  // The entry, and the session it carries, belong to this server alone.
+  kayit.sunucu = uyg.sunucu;
   Veritabani* vt = uyg.veritabani.get();
   const KuyrukKaydi* k = &kayit;
   auto is = [vt, k]() -> Sonuc<std::int64_t> {
@@ -121,15 +123,21 @@ HttpIstegi tekrar_istegi(const Uygulama& uyg, const KuyrukKaydi& kayit) {
   i.yontem = kayit.yontem;
   i.yol = kayit.yol;
   std::optional<std::string> cerez;
+  // The session first, as cerez_basligi sends it.
+  if (!kayit.oturum.empty()) cerez = std::string(OTURUM_CEREZI) + "=" + kayit.oturum;
   for (const auto& [ad, deger] : kayit.basliklar) {
     if (ad == "cookie") {
-      cerez = deger;
+      // Entries stored by an older version may hold page cookies named
+      // like the session: they stay behind.
+      for (std::string_view parca : bol(deger, ';')) {
+        parca = ascii_bosluk_kirp(parca);
+        const auto esit = parca.find('=');
+        if (esit == std::string_view::npos || oturum_adi_gibi(parca.substr(0, esit))) continue;
+        cerez = (cerez ? *cerez + "; " : std::string()).append(parca);
+      }
       continue;
     }
     i.basliklar.emplace_back(ad, deger);
-  }
-  if (!kayit.oturum.empty()) {
-    cerez = (cerez ? *cerez + "; " : std::string()) + std::string(OTURUM_CEREZI) + "=" + kayit.oturum;
   }
   if (cerez) i.basliklar.emplace_back("cookie", std::move(*cerez));
   i.basliklar.emplace_back("origin", uyg.sunucu);

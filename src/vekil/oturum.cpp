@@ -19,30 +19,78 @@ std::optional<std::string> oturum_geri_yukle(Veritabani& vt) {
   return metin_coz(*metin);
 }
 
+namespace {
+
+int onaltilik(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
+  return -1;
+}
+
+// A cookie name as a common server reads it: PHP decodes "%XX" and "+",
+// turns "." and " " into "_", takes "a[...]" as the array "a" and a "[" with
+// no "]" after it as "_"; other servers compare names without letter case.
+std::string sunucunun_okudugu_ad(std::string_view ad) {
+  std::string cozulmus;
+  for (std::size_t i = 0; i < ad.size(); ++i) {
+    if (ad[i] == '+') {
+      cozulmus += ' ';
+    } else if (ad[i] == '%' && i + 2 < ad.size() && onaltilik(ad[i + 1]) >= 0 &&
+               onaltilik(ad[i + 2]) >= 0) {
+      cozulmus += static_cast<char>(onaltilik(ad[i + 1]) * 16 + onaltilik(ad[i + 2]));
+      i += 2;
+    } else {
+      cozulmus += ad[i];
+    }
+  }
+  std::string_view c = ascii_bosluk_kirp(cozulmus);
+  std::string sonuc;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    char k = c[i];
+    if (k == '[') {
+      if (c.find(']', i + 1) != std::string_view::npos) break;
+      k = '_';
+    } else if (k == '.' || k == ' ') {
+      k = '_';
+    }
+    sonuc += ascii_kucuk(k);
+  }
+  return sonuc;
+}
+
+}  // namespace
+
+bool oturum_adi_gibi(std::string_view ad) {
+  return sunucunun_okudugu_ad(ad) == OTURUM_CEREZI;
+}
+
 std::optional<std::string> cerez_basligi(Uygulama& uyg, const std::vector<Baslik>& basliklar) {
   std::string sonuc;
   auto ekle = [&](std::string_view parca) {
     if (!sonuc.empty()) sonuc += "; ";
     sonuc += parca;
   };
-  if (auto cerez = ilk_baslik(basliklar, "cookie")) {
-    for (std::string_view parca : bol(*cerez, ';')) {
-      parca = ascii_bosluk_kirp(parca);
-      const auto esit = parca.find('=');
-      if (esit == std::string_view::npos) continue;
-      // Compared after trimming, as the server reads names: otherwise
-      // "is_takibi_session =x" would go up beside the real session.
-      // Names are case-sensitive, so other spellings are other cookies.
-      if (ascii_bosluk_kirp(parca.substr(0, esit)) == OTURUM_CEREZI) continue;
-      ekle(parca);
-    }
-  }
-  std::optional<std::string> oturum;
+  // The real session goes first: servers that see a name twice keep the
+  // first one.
   {
     KilitTut k(uyg.oturum_mu);
-    if (uyg.oturum && !uyg.oturum->empty()) oturum = uyg.oturum;
+    if (uyg.oturum && !uyg.oturum->empty()) ekle(std::string(OTURUM_CEREZI) + "=" + *uyg.oturum);
   }
-  if (oturum) ekle(std::string(OTURUM_CEREZI) + "=" + *oturum);
+  // The first "cookie" header, read pair by pair: a pair that a header may
+  // not carry is dropped alone, the others still go.
+  for (const auto& [ad, deger] : basliklar) {
+    if (ad != "cookie") continue;
+    for (std::string_view parca : bol(deger, ';')) {
+      parca = ascii_bosluk_kirp(parca);
+      const auto esit = parca.find('=');
+      if (esit == std::string_view::npos || !gorunur_ascii(parca)) continue;
+      // A page's cookie that a server would read as the session never goes
+      // up: not beside the real one, and not in its place when signed out.
+      if (oturum_adi_gibi(parca.substr(0, esit))) continue;
+      ekle(parca);
+    }
+    break;
+  }
   if (sonuc.empty()) return std::nullopt;
   return sonuc;
 }

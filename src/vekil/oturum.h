@@ -19,8 +19,13 @@ inline constexpr std::string_view OTURUM_CEREZI = "is_takibi_session";
 // unsealable, not UTF-8). The row is left as it is.
 std::optional<std::string> oturum_geri_yukle(Veritabani& vt);
 
-// The "cookie" value to send upstream, built from the web view's first
-// "cookie" header and the stored session; nothing when there is none.
+// Whether a common server would read a cookie of this name as the session
+// (letter case, ".", " ", "[" for "_", escapes, an array's "[...]").
+bool oturum_adi_gibi(std::string_view ad);
+
+// The "cookie" value to send upstream: the stored session first, then the
+// pairs of the web view's first "cookie" header, less those a header may not
+// carry and those named like the session; nothing when there is none.
 std::optional<std::string> cerez_basligi(Uygulama& uyg, const std::vector<Baslik>& basliklar);
 
 // Handles one "set-cookie" value of a server answer. The session cookie

@@ -4,6 +4,7 @@
 
 #include "depo/onbellek.h"
 #include "temel/metin.h"
+#include "vekil/duz_yanit.h"
 #include "vekil/guncelleme_ucu.h"
 #include "vekil/ilet.h"
 #include "vekil/kuyruk_ucu.h"
@@ -75,6 +76,9 @@ asio::awaitable<std::optional<Yanit>> yerel_rota(Uygulama& uyg, const Istek& ist
 asio::awaitable<Yanit> yonlendir(Uygulama& uyg, const Istek& istek) {
   Yonlendirme y;
   y.yol = yol(istek.uri);
+  // Before everything else: such a request is never forwarded or queued,
+  // and says nothing about the network.
+  if (y.yol.size() > YOL_SINIRI) co_return duz_yanit(414, std::string(UZUN_ADRES_METNI));
 
   if (auto yerel = co_await yerel_rota(uyg, istek, y.yol)) co_return std::move(*yerel);
 

@@ -20,6 +20,7 @@ KuyrukKaydi kayit(std::string kimlik, std::string govde = "{\"tutar\":40}") {
                  {"idempotency-key", "anahtar-1"}};
   k.govde = std::move(govde);
   k.oturum = "oturum-degeri";
+  k.sunucu = "https://kasa.example:8443";
   return k;
 }
 
@@ -108,6 +109,8 @@ TEST_F(KuyrukDeposu, EklenenKayitMuhurluSaklanirVeAyniGeriOkunur) {
   EXPECT_EQ(b->kayit->basliklar, beklenen.basliklar);
   EXPECT_EQ(b->kayit->govde, beklenen.govde);
   EXPECT_EQ(b->kayit->oturum, beklenen.oturum);
+  EXPECT_EQ(b->kayit->sunucu, beklenen.sunucu);
+  EXPECT_EQ(ham("sunucu", "k1"), "https://kasa.example:8443");
   EXPECT_EQ(bekleyen(), 1);
 }
 
@@ -272,6 +275,37 @@ TEST_F(KuyrukDeposu, IkinciAcilistaTabloVeKayitlarKalir) {
   EXPECT_EQ(say("SELECT count(*) FROM sqlite_schema WHERE name IN "
                 "('ayar', 'onbellek', 'onbellek_zaman', 'kuyruk')"),
             4);
+}
+
+// A table written by a version that kept no server gets the column when the
+// database opens; its rows read back without a server, and new rows keep one.
+TEST_F(KuyrukDeposu, EskiTabloSunucuSutununuAlirKayitlariKalir) {
+  ASSERT_TRUE(kuyruga_ekle(*vt_, kayit("eski")));
+  // The table as the earlier version created it, with its row.
+  calistir(
+      "CREATE TABLE eski (sira INTEGER PRIMARY KEY, kimlik TEXT NOT NULL UNIQUE, zaman INTEGER "
+      "NOT NULL, yontem TEXT NOT NULL, yol TEXT NOT NULL, basliklar BLOB NOT NULL, govde BLOB NOT "
+      "NULL, oturum BLOB NOT NULL, boyut INTEGER NOT NULL, durum INTEGER, cevap BLOB); "
+      "INSERT INTO eski SELECT sira, kimlik, zaman, yontem, yol, basliklar, govde, oturum, boyut, "
+      "durum, cevap FROM kuyruk; DROP TABLE kuyruk; ALTER TABLE eski RENAME TO kuyruk");
+  EXPECT_EQ(say("SELECT count(*) FROM pragma_table_info('kuyruk') WHERE name = 'sunucu'"), 0);
+  vt_.reset();
+  for (int acilis = 0; acilis < 2; ++acilis) {  // the second opening changes nothing
+    auto v = Veritabani::ac(klasor_.yol() / "velmora.db");
+    ASSERT_TRUE(v) << v.hata().mesaj;
+    vt_ = std::move(v).deger();
+    EXPECT_EQ(say("SELECT count(*) FROM pragma_table_info('kuyruk') WHERE name = 'sunucu'"), 1);
+    if (acilis == 0) vt_.reset();
+  }
+  ASSERT_TRUE(kuyruga_ekle(*vt_, kayit("yeni")));
+  auto b = en_eski();
+  ASSERT_TRUE(b && b->kayit);
+  EXPECT_EQ(b->kimlik, "eski");
+  EXPECT_EQ(b->kayit->sunucu, "");
+  ASSERT_TRUE(bekleyeni_sil(*vt_, "eski"));
+  b = en_eski();
+  ASSERT_TRUE(b && b->kayit);
+  EXPECT_EQ(b->kayit->sunucu, "https://kasa.example:8443");
 }
 
 TEST(KuyrukBasliklari, KodlaCozTablosu) {

@@ -263,6 +263,53 @@ TEST_F(SayfaYamasiUctanUca, IsciDosyayiBozulmadanYukler) {
   EXPECT_EQ(o.sonuc("sonra"), "404");
 }
 
+// Messages posted right after the worker is made, before its script has
+// run, reach it in order: classic and module workers, a handler set with
+// onmessage or addEventListener, and a port sent in the transfer list.
+TEST_F(SayfaYamasiUctanUca, IsciIlkIletileriniKaybetmez) {
+  o.isleyici([&](const kabuk::SemaIstegi& i) -> std::optional<kabuk::SemaYaniti> {
+    auto js = [](std::string g) {
+      return kabuk::SemaYaniti{200, {{"content-type", "text/javascript"}}, std::move(g)};
+    };
+    const std::string yanki =
+        "const gelen = [];"
+        "const al = (e) => {"
+        "  if (e.ports.length) { e.ports[0].postMessage('port:' + e.data); return; }"
+        "  gelen.push(e.data); if (gelen.length === 3) postMessage(gelen.join(','));"
+        "};"
+        "if (self.name.endsWith('-dinle')) addEventListener('message', al); else onmessage = al;";
+    if (i.uri == "velmora://localhost/js/yanki.js") return js(yanki);
+    if (i.uri == "velmora://localhost/js/yanki-modul.js") {
+      // An import first: the module's own code runs only after a fetch.
+      return js("import {ad} from './modul-yardim.js';" + yanki);
+    }
+    if (i.uri == "velmora://localhost/js/modul-yardim.js") return js("export const ad = 'modul';");
+    return std::nullopt;
+  });
+  o.sayfa("/dashboard",
+          "<script>const dene = (ad, url, secenek) => {"
+          "  const w = new Worker(url, secenek);"
+          "  w.onmessage = (e) => bildir(ad, e.data);"
+          "  w.onerror = (e) => bildir(ad, 'hata ' + e.message);"
+          "  w.postMessage('bir'); w.postMessage('iki'); w.postMessage('üç');"
+          "};"
+          "dene('klasik', '/js/yanki.js', {name: 'k'});"
+          "dene('klasik-dinle', '/js/yanki.js', {name: 'k-dinle'});"
+          "dene('modul', '/js/yanki-modul.js', {type: 'module', name: 'm'});"
+          "dene('modul-dinle', '/js/yanki-modul.js', {type: 'module', name: 'm-dinle'});"
+          "const kanal = new MessageChannel();"
+          "kanal.port1.onmessage = (e) => bildir('port', e.data);"
+          "new Worker('/js/yanki-modul.js', {type: 'module', name: 'p'})"
+          "  .postMessage('kanal', [kanal.port2]);"
+          "</script>");
+  o.baslat(ana_pencere);
+
+  for (const char* ad : {"klasik", "klasik-dinle", "modul", "modul-dinle"}) {
+    EXPECT_EQ(o.sonuc(ad), "bir,iki,üç") << ad;
+  }
+  EXPECT_EQ(o.sonuc("port"), "port:kanal");
+}
+
 TEST_F(SayfaYamasiUctanUca, IstekNesnesiDuzFetchIleAyniBaytlar) {
   constexpr std::size_t N = 100000;
   o.isleyici([](const kabuk::SemaIstegi& i) -> std::optional<kabuk::SemaYaniti> {

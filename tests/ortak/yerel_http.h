@@ -2,6 +2,9 @@
 // A small HTTP/1.1 server on 127.0.0.1 (a free port) for tests: each
 // connection gets its own thread, one request per connection, and the
 // answer comes from a handler the test sets. Every request is recorded.
+// With `BostaKapat` the answer does not say "Connection: close": the client
+// keeps the connection for the next request, and finds it closed by the
+// server, as one whose keep-alive time ran out while it was idle.
 #include <algorithm>
 #include <asio.hpp>
 #include <atomic>
@@ -34,14 +37,20 @@ struct GidenCevap {
   int durum = 200;
   std::string govde;
   std::vector<std::pair<std::string, std::string>> basliklar;
+  // When set, it writes the whole answer itself (a trickle, a stall); the
+  // connection closes when it returns. It should return once a write fails.
+  std::function<void(asio::ip::tcp::socket&)> ham = {};
 };
 
 class YerelHttp {
  public:
   using Isleyici = std::function<GidenCevap(const GelenIstek&)>;
 
-  explicit YerelHttp(Isleyici isleyici)
+  enum class Kapanis { Soyler, BostaKapat };
+
+  explicit YerelHttp(Isleyici isleyici, Kapanis kapanis = Kapanis::Soyler)
       : isleyici_(std::move(isleyici)),
+        kapanis_(kapanis),
         dinleyici_(baglam_, {asio::ip::address_v4::loopback(), 0}, /*reuse_addr=*/false),
         port_(dinleyici_.local_endpoint().port()) {
     kabul_ = std::thread([this] { kabul_dongusu(); });
@@ -125,7 +134,13 @@ class YerelHttp {
       istekler_.push_back(istek);
     }
     const GidenCevap c = isleyici_(istek);
-    std::string cevap = "HTTP/1.1 " + std::to_string(c.durum) + " X\r\nConnection: close\r\n";
+    if (c.ham) {
+      c.ham(b);
+      b.close(ec);
+      return;
+    }
+    std::string cevap = "HTTP/1.1 " + std::to_string(c.durum) + " X\r\n";
+    if (kapanis_ == Kapanis::Soyler) cevap += "Connection: close\r\n";
     if (c.durum != 204) cevap += "Content-Length: " + std::to_string(c.govde.size()) + "\r\n";
     for (const auto& [a, d] : c.basliklar) cevap += a + ": " + d + "\r\n";
     cevap += "\r\n";
@@ -135,6 +150,7 @@ class YerelHttp {
   }
 
   Isleyici isleyici_;
+  const Kapanis kapanis_;
   asio::io_context baglam_;  // only for the blocking calls; never run
   asio::ip::tcp::acceptor dinleyici_;
   int port_ = 0;

@@ -20,18 +20,36 @@ appstreamcli validate --no-net --strict "$p/com.quorin.velmora.metainfo.xml" ||
   hata "appstreamcli validate"
 desktop-file-validate "$p/com.quorin.velmora.desktop" || hata "desktop-file-validate"
 
-# The unit as written, but starting the program just built: verify checks
-# that the command exists. Any message (even an ignored setting) fails.
+# The units as written, the service starting the program just built: verify
+# checks that the command exists. Any message (even an ignored setting) fails.
 mkdir -m 0700 "$gecici/calisma"
 sed "s|^ExecStart=/usr/bin/velmora |ExecStart=$program |" "$p/velmora.service" >"$gecici/velmora.service"
 grep -q "^ExecStart=$program --tam-ekran$" "$gecici/velmora.service" || hata "ExecStart beklenen biçimde değil"
+[ -f "$p/velmora-guncellendi.path" ] || hata "velmora-guncellendi.path yok"
+cp "$p/velmora-guncellendi.path" "$gecici/" 2>/dev/null || true
 cikti="$(XDG_RUNTIME_DIR="$gecici/calisma" systemd-analyze verify --user --man=no \
-  "$gecici/velmora.service" 2>&1)" || hata "systemd-analyze verify: $cikti"
+  "$gecici/velmora.service" "$gecici/velmora-guncellendi.path" 2>&1)" ||
+  hata "systemd-analyze verify: $cikti"
 [ -z "$cikti" ] || hata "systemd-analyze verify şunları söyledi: $cikti"
+# A crash or a failed start restarts the program; a deliberate exit (0: the
+# window was closed) does not. After an update was handed to the package
+# installer (also exit 0), the installed program file changing starts the
+# unit again; the installer, started by the program, outlives its exit.
 for satir in "Type=simple" "Restart=on-failure" "PartOf=graphical-session.target" \
-  "After=graphical-session.target" "WantedBy=graphical-session.target"; do
+  "After=graphical-session.target" "WantedBy=graphical-session.target" \
+  "Wants=velmora-guncellendi.path" "KillMode=process"; do
   grep -qx "$satir" "$p/velmora.service" || hata "velmora.service'te '$satir' yok"
 done
+for satir in "PathChanged=/usr/bin/velmora" "Unit=velmora.service" \
+  "PartOf=graphical-session.target"; do
+  grep -qx "$satir" "$p/velmora-guncellendi.path" 2>/dev/null ||
+    hata "velmora-guncellendi.path'te '$satir' yok"
+done
+# The service pulls the path unit in: it is never enabled on its own.
+if grep -q '^\[Install\]' "$p/velmora-guncellendi.path" 2>/dev/null; then
+  hata "velmora-guncellendi.path'in [Install] bölümü var"
+fi
+grep -q 'velmora-guncellendi.path' "$kok/cmake/paket.cmake" || hata "paket velmora-guncellendi.path'i kurmuyor"
 
 # The manual page renders without a warning, names itself for whatis, and
 # lists every option that --help lists.

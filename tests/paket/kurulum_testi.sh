@@ -63,9 +63,14 @@ for f in guncelleme.json guncelleme-duz.json; do
   grep -q "\"version\": \"$surum\"" "$gecici/yayin/$f" || dur "$f sürümü söylemiyor"
 done
 
-# 2. lintian: no errors. The warnings left are listed in README (Install).
-lintian --fail-on error "$deb" | tee "$gecici/lintian.txt" || dur "lintian hata buldu"
-echo "lintian: $(grep -c '^W:' "$gecici/lintian.txt" || true) uyarı"
+# 2. lintian: no errors; with -I, none of the hardening notes (the release is
+# built with dpkg-buildflags' flags) and no reading of dpkg's database.
+lintian -I --fail-on error "$deb" | tee "$gecici/lintian.txt" || dur "lintian hata buldu"
+for etiket in hardening-no-bindnow hardening-no-fortify-functions hardening-no-relro \
+  hardening-no-pie uses-dpkg-database-directly; do
+  grep -q "$etiket" "$gecici/lintian.txt" && dur "lintian: $etiket"
+done
+echo "lintian: $(grep -c '^[WI]:' "$gecici/lintian.txt" || true) uyarı ya da not"
 
 # 3. The package's own dependencies (shlibdeps) and what it holds.
 bagimlilar="$(dpkg-deb -f "$deb" Depends)"
@@ -87,9 +92,10 @@ done
 # The unit as installed: no user manager runs here, so it is verified.
 mkdir -m 0700 "$gecici/calisma"
 cikti="$(XDG_RUNTIME_DIR="$gecici/calisma" systemd-analyze verify --user \
-  /usr/lib/systemd/user/velmora.service 2>&1)" || dur "systemd-analyze verify: $cikti"
+  /usr/lib/systemd/user/velmora.service /usr/lib/systemd/user/velmora-guncellendi.path 2>&1)" ||
+  dur "systemd-analyze verify: $cikti"
 [ -z "$cikti" ] || dur "systemd-analyze verify: $cikti"
-[ -z "$(find /etc/systemd /usr/lib/systemd/user -name 'velmora.service' -path '*.wants/*')" ] ||
+[ -z "$(find /etc/systemd /usr/lib/systemd/user -name 'velmora*' -path '*.wants/*')" ] ||
   dur "birim kendiliğinden etkinleştirilmiş"
 
 # 5. The installed program under Xvfb against the sample application.

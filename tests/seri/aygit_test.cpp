@@ -174,5 +174,71 @@ TEST(SeriAygiti, SysfsKaydiTablosu) {
   EXPECT_EQ(yok.hata().tur, Hata::Tur::Bulunamadi);
 }
 
+// An active kernel console (console=ttyS0) is a real UART, but not a
+// reader's port: the rule refuses it, whatever else the console line names.
+TEST(SeriAygiti, AktifKonsolReddedilir) {
+  test::GeciciKlasor sysfs;
+  struct stat bos {};
+  ASSERT_EQ(stat("/dev/null", &bos), 0);
+  const auto kayit = sysfs.yol() / "class" / "tty" / "null";
+  fs::create_directories(kayit / "device");
+  test::dosya_yaz(kayit / "dev", std::to_string(major(bos.st_rdev)) + ":" +
+                                     std::to_string(minor(bos.st_rdev)) + "\n");
+  const auto konsol = sysfs.yol() / "class" / "tty" / "console";
+  fs::create_directories(konsol);
+  struct KonsolDurumu {
+    std::optional<std::string> aktif;  // nothing: no console file
+    bool kabul;
+  };
+  const std::vector<KonsolDurumu> durumlar = {
+      {std::nullopt, true},    {"\n", true},           {"tty0\n", true},     {"null\n", false},
+      {"tty0 null\n", false},  {"null tty0\n", false}, {" null  \n", false}, {"nul\n", true},
+      {"null0 xnull\n", true}, {"null", false},
+  };
+  const SeriAygitKurali kural{sysfs.yol(), false};
+  for (const auto& d : durumlar) {
+    SCOPED_TRACE(d.aktif.value_or("(dosya yok)"));
+    fs::remove(konsol / "active");
+    if (d.aktif) test::dosya_yaz(konsol / "active", *d.aktif);
+    EXPECT_EQ(aktif_konsol_mu(sysfs.yol(), "null"), !d.kabul);
+    const auto a = seri_aygiti_bul("/dev/null", kural);
+    EXPECT_EQ(a.tamam(), d.kabul);
+    if (!a) {
+      EXPECT_EQ(a.hata().tur, Hata::Tur::Gecersiz);
+    }
+  }
+}
+
+// The port list leaves out what the rule refuses as a console. The ports
+// come from the system (udev); the console line from the rule's sysfs.
+TEST(SeriAygiti, PortListesiAktifKonsoluSunmaz) {
+  test::GeciciKlasor sysfs;
+  const auto konsol = sysfs.yol() / "class" / "tty" / "console";
+  fs::create_directories(konsol);
+  test::dosya_yaz(konsol / "active", "\n");
+  const auto hepsi = sistem_portlari(SeriAygitKurali{sysfs.yol(), false});
+  ASSERT_TRUE(hepsi);
+  if (hepsi->empty()) GTEST_SKIP() << "this machine lists no serial port";
+  std::vector<std::string> adlar;
+  for (const auto& p : *hepsi) adlar.push_back(fs::path(p.ad).filename().string());
+
+  // The first one as the console: the others stay, in their order.
+  test::dosya_yaz(konsol / "active", "tty0 " + adlar[0] + "\n");
+  auto kalan = sistem_portlari(SeriAygitKurali{sysfs.yol(), false});
+  ASSERT_TRUE(kalan);
+  std::vector<std::string> beklenen;
+  for (std::size_t i = 1; i < hepsi->size(); ++i) beklenen.push_back((*hepsi)[i].ad);
+  std::vector<std::string> gorulen;
+  for (const auto& p : *kalan) gorulen.push_back(p.ad);
+  EXPECT_EQ(gorulen, beklenen);
+
+  std::string hepsi_konsol;
+  for (const auto& a : adlar) hepsi_konsol += a + " ";
+  test::dosya_yaz(konsol / "active", hepsi_konsol + "\n");
+  kalan = sistem_portlari(SeriAygitKurali{sysfs.yol(), false});
+  ASSERT_TRUE(kalan);
+  EXPECT_TRUE(kalan->empty());
+}
+
 }  // namespace
 }  // namespace velmora

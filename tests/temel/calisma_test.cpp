@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <asio/use_future.hpp>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -30,6 +33,32 @@ TEST(CalismaTest, EngelleyiciIsSonucunuVerirYakalamalarBirKezYokEdilir) {
   std::string hedef;
   asio::co_spawn(c->baglam(), yaz(c, &hedef), asio::use_future).get();
   EXPECT_EQ(hedef, std::string(80, 'y'));
+  c->durdur();
+}
+
+// What the job gave, as text: its value, or its failure's kind and message
+// (a Sonuc cannot be a future's value: it has no empty state).
+asio::awaitable<std::string> atan(std::shared_ptr<Calisma> c, int tur) {
+  auto is = [tur]() -> Sonuc<int> {
+    if (tur == 0) throw std::runtime_error("disk bozuk");
+    if (tur == 1) throw 7;
+    return 5;
+  };
+  Sonuc<int> yedek = hata(Hata::Tur::Sistem, "iç hata");
+  const Sonuc<int> s = co_await c->engelleyerek_ya_da(std::move(is), std::move(yedek));
+  if (s) co_return std::to_string(s.deger());
+  co_return (s.hata().tur == Hata::Tur::Sistem ? "sistem: " : "?: ") + s.hata().mesaj;
+}
+
+// A job that throws gives the stand-in, with the exception's text when it
+// has one, so whoever records the failure (the outbox's replay) says why.
+TEST(CalismaTest, YedekIstisnaninMetniniTasir) {
+  auto c = Calisma::olustur(2, 2);
+  const std::vector<std::pair<int, std::string>> durumlar = {
+      {0, "sistem: iç hata: disk bozuk"}, {1, "sistem: iç hata"}, {2, "5"}};
+  for (const auto& [tur, beklenen] : durumlar) {
+    EXPECT_EQ(asio::co_spawn(c->baglam(), atan(c, tur), asio::use_future).get(), beklenen) << tur;
+  }
   c->durdur();
 }
 

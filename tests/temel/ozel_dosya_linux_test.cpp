@@ -2,7 +2,9 @@
 #include "temel/ozel_dosya.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ortak/gecici_klasor.h"
 #include "temel/dosya_degistir.h"
@@ -66,14 +68,40 @@ TEST_F(OzelDosyaTest, Klasor) {
 }
 
 TEST_F(OzelDosyaTest, AcilanDosyaOzelOlusurVeEklenir) {
-  for (bool bastan : {false, false, true}) {
-    std::FILE* f = ozel_dosya_ac(yol("gunluk"), bastan);
+  // The third open finds 12 bytes, over its limit of 11: emptied first.
+  for (std::uintmax_t sinir : {100u, 100u, 11u}) {
+    std::FILE* f = ozel_dosya_ac(yol("gunluk"), sinir);
     ASSERT_NE(f, nullptr);
     std::fputs("satir\n", f);
     std::fclose(f);
   }
   EXPECT_EQ(kip(yol("gunluk")), 0600u);
   EXPECT_EQ(test::dosya_oku(yol("gunluk")), "satir\n");
+}
+
+// What the log may find under its name: only a regular file is written to.
+// A link is not followed (its target keeps its content, even when it is over
+// the limit), a FIFO is not waited on, even with a reader at its other end.
+TEST_F(OzelDosyaTest, DuzDosyaOlmayanAcilmaz) {
+  test::dosya_yaz(yol("hedef"), std::string(2000, 'h'));
+  fs::create_symlink(yol("hedef"), yol("baglanti"));
+  fs::create_symlink(yol("olmayan"), yol("kirik"));
+  fs::create_directory(yol("klasor"));
+  ASSERT_EQ(mkfifo(yol("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(yol("okunan-fifo").c_str(), 0600), 0);
+  const int okuyucu = ::open(yol("okunan-fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(okuyucu, 0);
+  for (const char* ad : {"baglanti", "kirik", "klasor", "fifo", "okunan-fifo"}) {
+    std::FILE* f = ozel_dosya_ac(yol(ad), 1000);
+    EXPECT_EQ(f, nullptr) << ad;
+    if (f) std::fclose(f);
+  }
+  char c;
+  EXPECT_LE(::read(okuyucu, &c, 1), 0);  // nothing went into the FIFO
+  ::close(okuyucu);
+  EXPECT_EQ(test::dosya_oku(yol("hedef")), std::string(2000, 'h'));
+  EXPECT_FALSE(fs::exists(yol("olmayan")));
+  EXPECT_EQ(kip(yol("fifo")), 0600u);
 }
 
 TEST_F(OzelDosyaTest, AtomikOzelYazma) {

@@ -29,8 +29,9 @@ TEST(OzelDosyaWindows, KlasorVeDosyaTurleri) {
 TEST(OzelDosyaWindows, TurkceAdlaEklerVeBastanYazar) {
   test::GeciciKlasor k;
   const fs::path yol = k.yol() / u8"günlük-Şükrü.log";
-  for (const bool bastan : {false, false, true}) {
-    std::FILE* f = ozel_dosya_ac(yol, bastan);
+  // The third open finds 14 bytes, over its limit of 13: emptied first.
+  for (const std::uintmax_t sinir : {100u, 100u, 13u}) {
+    std::FILE* f = ozel_dosya_ac(yol, sinir);
     ASSERT_NE(f, nullptr);
     std::fputs("satır\n", f);
     std::fclose(f);

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "depo/ayar.h"
 #include "kabuk/bos_kabuk.h"
@@ -192,6 +194,68 @@ TEST_F(KurulumTest, VeritabaniOlmayanDosyaBaslangiciDurdurur) {
   EXPECT_NE(err.find("Velmora başlatılamadı"), std::string::npos) << err;
   EXPECT_TRUE(kabuk.pencereler().empty());
   EXPECT_FALSE(std::filesystem::exists(klasor_ / "velmora.log"));
+}
+
+// What may lie under the log's name: a link (to a file the user owns), a
+// FIFO, a folder. Start-up moves it aside with one line on stderr and goes
+// on; the log is written into a new regular file, never through the link
+// or into the FIFO, and nothing blocks.
+TEST_F(KurulumTest, DuzOlmayanGunlukKenaraAlinir) {
+  namespace fs = std::filesystem;
+  const std::vector<std::string> turler = {"baglanti", "fifo", "klasor"};
+  for (const auto& tur : turler) {
+    SCOPED_TRACE(tur);
+    fs::remove_all(klasor_);
+    fs::create_directories(klasor_);
+    gunluk_sifirla_test();
+    const fs::path gunluk = klasor_ / "velmora.log";
+    const fs::path hedef = ortam_.klasor().parent_path() / ("hedef-" + tur);
+    test::dosya_yaz(hedef, std::string(5000, 'h'));
+    if (tur == "baglanti") fs::create_symlink(hedef, gunluk);
+    if (tur == "fifo") {
+      ASSERT_EQ(mkfifo(gunluk.c_str(), 0600), 0);
+    }
+    if (tur == "klasor") fs::create_directory(gunluk);
+
+    kabuk::BosKabuk kabuk;
+    ::testing::internal::CaptureStderr();
+    auto s = kurulum(kabuk, "0.5.0");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(s) << s.hata().mesaj;
+    EXPECT_NE(err.find("günlük düz dosya değildi, kenara alındı"), std::string::npos) << err;
+    gunluk_yaz("ilk satır");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(gunluk)));
+    EXPECT_NE(test::dosya_oku(gunluk).find(" ilk satır\n"), std::string::npos);
+    EXPECT_EQ(test::dosya_oku(hedef), std::string(5000, 'h'));
+    int kenarda = 0;
+    for (const auto& g : fs::directory_iterator(klasor_)) {
+      kenarda += g.path().filename().string().rfind("velmora.log.duz-degil-", 0) == 0;
+    }
+    EXPECT_EQ(kenarda, 1);
+  }
+}
+
+// A database name that is no regular file stops start-up with the reason.
+TEST_F(KurulumTest, DuzOlmayanVeritabaniNedeniyleDurur) {
+  namespace fs = std::filesystem;
+  for (const std::string tur : {"klasor", "fifo", "klasore-baglanti"}) {
+    SCOPED_TRACE(tur);
+    fs::remove_all(klasor_);
+    fs::create_directories(klasor_);
+    gunluk_sifirla_test();
+    const fs::path db = klasor_ / "velmora.db";
+    if (tur == "klasor") fs::create_directory(db);
+    if (tur == "fifo") {
+      ASSERT_EQ(mkfifo(db.c_str(), 0600), 0);
+    }
+    if (tur == "klasore-baglanti") fs::create_directory_symlink(klasor_, db);
+    kabuk::BosKabuk kabuk;
+    std::string err;
+    EXPECT_NE(bozuk_veritabaniyla_giris(err, kabuk), 0);
+    EXPECT_NE(err.find("Velmora başlatılamadı: veritabanı açılamadı: "), std::string::npos) << err;
+    EXPECT_NE(err.find("velmora.db: düz dosya değil"), std::string::npos) << err;
+    EXPECT_TRUE(kabuk.pencereler().empty());
+  }
 }
 
 TEST_F(KurulumTest, BaskaSureçKilitliTutarsaBaslangicBesSaniyeSonraDurur) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <future>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -216,22 +217,68 @@ TEST_F(IstemciTest, TlsDogrulanirVeHttp2Kullanilir) {
   EXPECT_FALSE(get(*varsayilan, "/test/yanki"));
 }
 
-TEST_F(IstemciTest, Http2YuzEsZamanliIstekTekBaglantida) {
+// Requests started all at once, before any connection exists: the ones
+// that start while the first connection is still negotiating wait for it,
+// and all of them share it.
+template <class Sunucu>
+void hepsi_tek_baglantida(Sunucu& sunucu, int n) {
   if (!test::tls_http2_var()) GTEST_SKIP() << "TLS burada yalnız HTTP/1.1 konuşur";
   HttpAyarlari a;
-  a.ca_dosyasi = sunucu_->ca_dosyasi();
-  auto ist = istemci(sunucu_->tls_adres(), a);
+  a.ca_dosyasi = sunucu.ca_dosyasi();
+  auto ist = istemci(sunucu.tls_adres(), a);
   std::vector<std::future<HttpSonucu>> gelecekler;
-  std::vector<std::shared_ptr<std::promise<HttpSonucu>>> sozler;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < n; ++i) {
     auto soz = std::make_shared<std::promise<HttpSonucu>>();
     gelecekler.push_back(soz->get_future());
     ist->baslat(HttpIstegi{"GET", "/test/yavas?ms=50&i=" + std::to_string(i), {}, {}},
                 [soz](HttpSonucu s) { soz->set_value(std::move(s)); });
-    sozler.push_back(soz);
   }
-  for (auto& g : gelecekler) EXPECT_TRUE(g.get());
-  EXPECT_EQ(ist->acilan_baglanti(), 1u);
+  int basarili = 0;
+  for (auto& g : gelecekler) basarili += static_cast<bool>(g.get());
+  EXPECT_EQ(basarili, n);
+  EXPECT_EQ(ist->acilan_baglanti(), 1u) << n;
+}
+
+TEST_F(IstemciTest, Http2EsZamanliIsteklerTekBaglantida) { hepsi_tek_baglantida(*sunucu_, 100); }
+
+// Not yet held: on a loaded machine (load 7, three builds beside the suite)
+// 500 at once opened 47 connections: those past curl's first 100 streams can
+// still start before the server's settings have raised the limit.
+TEST_F(IstemciTest, DISABLED_Http2BesYuzEsZamanliIstekTekBaglantida) {
+  hepsi_tek_baglantida(*sunucu_, 500);
+}
+
+// The server resets a connection that other requests share (here a POST of
+// its own asks it to). The reads that got no answer byte are sent again once
+// and answered; the client never sends a write again itself (curl may, when
+// a reused connection fails before any byte: then it is answered too).
+TEST_F(IstemciTest, PaylasilanBaglantiDusunceOkumalarYenidenDenenir) {
+  if (!test::tls_http2_var()) GTEST_SKIP() << "TLS burada yalnız HTTP/1.1 konuşur";
+  HttpAyarlari a;
+  a.ca_dosyasi = sunucu_->ca_dosyasi();
+  auto ist = istemci(sunucu_->tls_adres(), a);
+  ASSERT_TRUE(get(*ist, "/api/ping"));  // the connection is up and negotiated
+  const std::vector<std::string> okumalar = {"GET", "HEAD", "OPTIONS", "GET", "GET"};
+  const std::vector<std::string> yazmalar = {"POST", "PUT", "DELETE", "PATCH"};
+  std::vector<std::string> yontemler = okumalar;
+  yontemler.insert(yontemler.end(), yazmalar.begin(), yazmalar.end());
+  std::vector<std::future<HttpSonucu>> gelecekler;
+  for (std::size_t i = 0; i < yontemler.size(); ++i) {
+    auto soz = std::make_shared<std::promise<HttpSonucu>>();
+    gelecekler.push_back(soz->get_future());
+    const std::string yol = "/test/yavas?ms=1500&i=" + std::to_string(i);
+    ist->baslat(HttpIstegi{yontemler[i], yol, {}, {}},
+                [soz](HttpSonucu s) { soz->set_value(std::move(s)); });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // all are on the server now
+  EXPECT_FALSE(al(*ist, HttpIstegi{"POST", "/test/baglantiyi-kopar?ms=10", {}, {}}));
+  for (std::size_t i = 0; i < yontemler.size(); ++i) {
+    auto s = gelecekler[i].get();
+    if (i >= okumalar.size()) continue;  // a write: answered or not, once
+    ASSERT_TRUE(s) << yontemler[i] << " " << s.hata().mesaj;
+    EXPECT_EQ(s.deger().durum, 200) << yontemler[i];
+  }
+  EXPECT_GE(ist->acilan_baglanti(), 2u);
 }
 
 TEST_F(IstemciTest, BaglantilarHavuzdanYenidenKullanilir) {
@@ -422,6 +469,83 @@ TEST(IstemciAdresi, SunucuYoluOnEktir) {
   ASSERT_EQ(istekler.size(), 2u);
   EXPECT_EQ(istekler[0].hedef, "/onek/x?a=1");
   EXPECT_EQ(istekler[1].hedef, "/onek/");
+}
+
+// A transfer that curl itself refuses while building its request (here an
+// address past curl's 1 MiB, the client's own limit lifted), on a fresh
+// connection after the server closed the idle one, must not hold up the
+// requests after it: curl once parked them, outside every timeout, until it
+// dropped that connection two minutes later.
+TEST(IstemciBaglantisi, ReddedilenAktarimSonrakileriBekletmez) {
+  test::YerelHttp sunucu(
+      [](const test::GelenIstek&) {
+        return test::GidenCevap{200, "tamam", {}};
+      },
+      test::YerelHttp::Kapanis::BostaKapat);
+  HttpAyarlari a;
+  a.istek_siniri = std::numeric_limits<std::size_t>::max();
+  auto ist = istemci(sunucu.adres(), a);
+  for (int tur = 0; tur < 2; ++tur) {
+    SCOPED_TRACE(tur);
+    ASSERT_TRUE(get(*ist, "/ilk"));
+    // The server has closed the connection the client keeps.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto uzun = get(*ist, "/x?" + std::string(1100 * 1024, 'a'));
+    EXPECT_FALSE(uzun);
+    for (int i = 0; i < 3; ++i) {
+      // Bounded here: a parked transfer would not even reach its timeout.
+      auto soz = std::make_shared<std::promise<HttpSonucu>>();
+      auto gelecek = soz->get_future();
+      ist->baslat(HttpIstegi{"GET", "/sonra", {}, {}},
+                  [soz](HttpSonucu s) { soz->set_value(std::move(s)); });
+      ASSERT_EQ(gelecek.wait_for(std::chrono::seconds(3)), std::future_status::ready) << i;
+      const auto s = gelecek.get();
+      ASSERT_TRUE(s) << s.hata().mesaj;
+      EXPECT_EQ(s.deger().govde, "tamam");
+    }
+  }
+  EXPECT_EQ(sunucu.sayi("/sonra"), 6);
+  EXPECT_EQ(sunucu.sayi("/x"), 0);
+}
+
+// A request whose line and headers pass the client's limit is refused
+// before any connection (kind Gecersiz), whatever makes it long; one just
+// under the limit goes. Nothing of a refused one reaches the server. Each
+// answer closes its connection: a kept one that the server closes while idle
+// races the next write (ASan's timing lost a POST to it), which is not what
+// this test is about.
+TEST(IstemciBaglantisi, BuyukIstekBaglantiAlmadanReddedilir) {
+  test::YerelHttp sunucu([](const test::GelenIstek&) { return test::GidenCevap{204, {}, {}}; });
+  HttpAyarlari a;
+  a.istek_siniri = 4096;
+  auto ist = istemci(sunucu.adres(), a);
+  struct Durum {
+    std::string ad;
+    HttpIstegi istek;
+    bool gider;
+  };
+  const std::string uzun(4096, 'a');
+  const std::vector<Durum> durumlar = {
+      {"uzun adres", {"GET", "/uzun?x=" + uzun, {}, {}}, false},
+      {"uzun başlık", {"GET", "/uzun", {{"x-a", uzun}}, {}}, false},
+      {"çok başlık", {"GET", "/uzun", std::vector<Baslik>(400, {"x-a", "0123456789"}), {}}, false},
+      {"kısa",
+       {"GET", "/kisa?x=" + std::string(1024, 'a'), {{"x-a", std::string(1024, 'b')}}, {}},
+       true},
+      // The body is not part of it.
+      {"büyük gövde", {"POST", "/kisa", {}, std::string(64 * 1024, 'g')}, true},
+  };
+  for (const auto& d : durumlar) {
+    const auto s = al(*ist, d.istek);
+    EXPECT_EQ(s.tamam(), d.gider) << d.ad;
+    if (!s) {
+      EXPECT_EQ(s.hata().tur, Hata::Tur::Gecersiz) << d.ad;
+    }
+  }
+  EXPECT_EQ(sunucu.sayi("/uzun"), 0);
+  EXPECT_EQ(sunucu.sayi("/kisa"), 2);
+  // The default stays under curl's own 1 MiB.
+  EXPECT_LT(HttpAyarlari{}.istek_siniri, 1024u * 1024 - 16 * 1024);
 }
 
 }  // namespace

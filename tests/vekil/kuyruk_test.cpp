@@ -14,6 +14,7 @@
 #include "ortak/ornek_sunucu.h"
 #include "ortak/vekil_ortami.h"
 #include "temel/metin.h"
+#include "vekil/istek_yolu.h"
 #include "vekil/kuyruk_gonderici.h"
 #include "vekil/sayfa_kanali.h"
 
@@ -144,7 +145,7 @@ TEST_F(Kuyruk, SunucuYokkenKuyrugaAlinirDonunceSirasiylaAyniHaliyleGider) {
       EXPECT_TRUE(std::regex_match(anahtar, UUID4)) << anahtar;
     }
     const std::string cerez = test::baslik_degeri(b, "cookie").value_or("");
-    EXPECT_EQ(cerez, (i == 2 ? "tema=acik; " : "") + std::string("is_takibi_session=") + oturum);
+    EXPECT_EQ(cerez, std::string("is_takibi_session=") + oturum + (i == 2 ? "; tema=acik" : ""));
     if (i == 0) {
       EXPECT_EQ(test::baslik_degeri(b, "content-type"), "text/plain");
       EXPECT_EQ(test::baslik_degeri(b, "x-ozel"), "1");
@@ -383,6 +384,113 @@ TEST_F(Kuyruk, ZamanlayiciSunucuDonunceKendiligindenGonderir) {
   ASSERT_TRUE(bosalir());
   EXPECT_EQ(kayitlar("/test/kaydet/zaman").size(), 1u);
   EXPECT_EQ(kuyruk()["sonHata"], nullptr);
+}
+
+// An address longer than any real one is refused before the client, online
+// and offline alike: 414, nothing stored, nothing sent, the online flag as
+// it was. One byte shorter it is a sale like any other.
+TEST_F(Kuyruk, UzunAdresliYazmaKuyrugaAlinmazGonderilmez) {
+  gondericiyi_baslat();
+  const std::string uzun = "/test/kaydet/uzun?x=" + std::string(YOL_SINIRI, 'a');
+  for (const bool sunucu_var : {false, true}) {
+    if (sunucu_var) sunucuyu_ac();
+    for (const bool cevrimici : {true, false}) {
+      SCOPED_TRACE(std::string(sunucu_var ? "sunucu var" : "sunucu yok") +
+                   (cevrimici ? ", çevrimiçi" : ", çevrimdışı"));
+      o_->uyg().cevrimici.store(cevrimici);
+      for (const std::string yontem : {"POST", "GET"}) {
+        auto y = sat(uzun, "{}", {}, yontem);
+        EXPECT_EQ(y.durum, 414) << yontem;
+        EXPECT_EQ(y.govde, UZUN_ADRES_METNI) << yontem;
+        EXPECT_EQ(o_->uyg().cevrimici.load(), cevrimici) << yontem;
+      }
+    }
+  }
+  EXPECT_EQ(satir_sayisi(), 0);
+  EXPECT_EQ(kayitlar("/test/kaydet/uzun").size(), 0u);
+
+  sunucuyu_kapat();
+  std::string sinirda = "/test/kaydet/sinir?x=";
+  sinirda += std::string(YOL_SINIRI - sinirda.size(), 'a');
+  EXPECT_EQ(sat(sinirda, "{}").durum, 202);
+  EXPECT_EQ(satir_sayisi(), 1);
+}
+
+// Entries an older version stored that the client can never send (an
+// address or headers past what it sends) go to the rejected list with
+// status 0, and the sales queued after them still reach the server.
+TEST_F(Kuyruk, GonderilemeyecekKayitReddedilirArkasindakilerGider) {
+  auto eski = [](std::string kimlik, std::string yol, std::vector<Baslik> basliklar) {
+    KuyrukKaydi k;
+    k.kimlik = std::move(kimlik);
+    k.zaman = 1700000000000;
+    k.yontem = "POST";
+    k.yol = std::move(yol);
+    k.basliklar = std::move(basliklar);
+    k.govde = "x";
+    return k;
+  };
+  const std::string uzun_yol = "/test/kaydet/gonderilemez?x=" + std::string(1100 * 1024, 'a');
+  ASSERT_TRUE(kuyruga_ekle(o_->vt(), eski("eski-uzun", uzun_yol, {})));
+  ASSERT_TRUE(kuyruga_ekle(o_->vt(), eski("eski-iri", "/test/kaydet/gonderilemez?n=2",
+                                          {{"x-dev", std::string(1100 * 1024, 'b')}})));
+  ASSERT_EQ(sat("/test/kaydet/arkadaki", "satis").durum, 202);
+  gondericiyi_baslat();
+  sunucuyu_ac();
+  gonder();
+  ASSERT_TRUE(bosalir()) << kuyruk().dump().substr(0, 500);
+
+  const json k = kayitlar("/test/kaydet/arkadaki");
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_EQ(kayitlar("/test/kaydet/gonderilemez").size(), 0u);
+  const json r = kuyruk()["reddedilen"];
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0]["id"], "eski-uzun");
+  EXPECT_EQ(r[0]["durum"], 0);
+  EXPECT_EQ(r[0]["govde"], UZUN_ADRES_METNI);
+  EXPECT_EQ(r[1]["id"], "eski-iri");
+  EXPECT_EQ(r[1]["durum"], 0);
+}
+
+// An entry keeps the server it was queued for. Pointed at another server
+// since, the program never sends it there (nor its session): it goes to the
+// rejected list. Entries stored before servers were kept go as they did.
+TEST_F(Kuyruk, BaskaSunucuIcinAlinanKayitGonderilmez) {
+  ASSERT_EQ(sat("/test/kaydet/sunucu?n=bizim", "1").durum, 202);
+  EXPECT_EQ(o_->vt().kilitle([](sqlite3* db) {
+    auto d = Deyim::hazirla(db, "SELECT sunucu FROM kuyruk");
+    return d && d.deger().adim() == SQLITE_ROW ? d.deger().sutun_metin(0) : std::string("?");
+  }),
+            sunucu());
+  KuyrukKaydi baska;
+  baska.kimlik = "baska";
+  baska.zaman = 1700000000000;
+  baska.yontem = "POST";
+  baska.yol = "/test/kaydet/sunucu?n=baska";
+  baska.govde = "2";
+  baska.oturum = "a-sunucusunun-oturumu";
+  baska.sunucu = "http://127.0.0.1:1";
+  ASSERT_TRUE(kuyruga_ekle(o_->vt(), baska));
+  KuyrukKaydi sunucusuz = baska;  // as an older version stored it
+  sunucusuz.kimlik = "sunucusuz";
+  sunucusuz.yol = "/test/kaydet/sunucu?n=sunucusuz";
+  sunucusuz.oturum.clear();
+  sunucusuz.sunucu.clear();
+  ASSERT_TRUE(kuyruga_ekle(o_->vt(), sunucusuz));
+
+  gondericiyi_baslat();
+  sunucuyu_ac();
+  gonder();
+  ASSERT_TRUE(bosalir());
+  std::vector<std::string> gelen;
+  for (const auto& k : kayitlar("/test/kaydet/sunucu")) gelen.push_back(k["yol"]);
+  EXPECT_EQ(gelen, (std::vector<std::string>{"/test/kaydet/sunucu?n=bizim",
+                                             "/test/kaydet/sunucu?n=sunucusuz"}));
+  const json r = kuyruk()["reddedilen"];
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0]["id"], "baska");
+  EXPECT_EQ(r[0]["durum"], 0);
+  EXPECT_EQ(r[0]["govde"], "başka bir sunucu için kuyruğa alınmış: http://127.0.0.1:1");
 }
 
 TEST(KuyrukBeklemesi, OnBesSaniyedenBesDakikayaIkiKatina) {

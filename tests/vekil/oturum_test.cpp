@@ -136,21 +136,20 @@ TEST_F(OturumTest, CerezBasligiSunucuIcinKurulur) {
   const std::vector<Durum> durumlar = {
       {{{"cookie", "tema=koyu; is_takibi_session=bayat; bozuk"}},
        "taze",
-       "tema=koyu; is_takibi_session=taze"},
+       "is_takibi_session=taze; tema=koyu"},
       {{{"cookie", "tema=koyu; is_takibi_session=bayat; bozuk"}}, std::nullopt, "tema=koyu"},
       {{{"cookie", " a=1 ;b=2;;c"}}, std::nullopt, "a=1; b=2"},
       {{}, std::nullopt, std::nullopt},
       {{{"cookie", "bozuk"}}, std::nullopt, std::nullopt},
       {{}, "taze", "is_takibi_session=taze"},
-      {{{"cookie", "a=\xC3\xA7"}}, "taze", "is_takibi_session=taze"},
       {{{"cookie", "a=1"}, {"cookie", "b=2"}}, std::nullopt, "a=1"},
       // Found by fuzzing: a name with white space before "=" is the session's too.
-      {{{"cookie", "is_takibi_session =sahte; a=1"}}, "taze", "a=1; is_takibi_session=taze"},
+      {{{"cookie", "is_takibi_session =sahte; a=1"}}, "taze", "is_takibi_session=taze; a=1"},
       {{{"cookie", " is_takibi_session\t=sahte"}}, std::nullopt, std::nullopt},
       {{{"cookie", "a=1;is_takibi_session  =  sahte"}}, std::nullopt, "a=1"},
       {{{"cookie", "IS_TAKIBI_SESSION=baska; is_takibi_session_2=b"}},
        "taze",
-       "IS_TAKIBI_SESSION=baska; is_takibi_session_2=b; is_takibi_session=taze"},
+       "is_takibi_session=taze; is_takibi_session_2=b"},
   };
   for (const auto& d : durumlar) {
     {
@@ -162,8 +161,7 @@ TEST_F(OturumTest, CerezBasligiSunucuIcinKurulur) {
 }
 
 // A page's own cookie spelled with white space around the name must never
-// go up beside the real session; the name's letter case is significant
-// (cookie names are case-sensitive), so other spellings are other cookies.
+// go up beside the real session, signed in or out; the session goes first.
 TEST_F(OturumTest, CerezBasligiOturumAdiniKirparakKarsilastirir) {
   struct Durum {
     std::string cerez;
@@ -171,19 +169,19 @@ TEST_F(OturumTest, CerezBasligiOturumAdiniKirparakKarsilastirir) {
   };
   const std::string S = "is_takibi_session=gercek";
   const std::vector<Durum> durumlar = {
-      {"is_takibi_session =attacker; a=1", "a=1; " + S},
-      {"is_takibi_session\t=attacker; a=1", "a=1; " + S},
-      {"a=1; is_takibi_session  =attacker", "a=1; " + S},
-      {"a=1;  is_takibi_session= attacker", "a=1; " + S},
-      {"a=1;\tis_takibi_session\t=\tattacker\t;b=2", "a=1; b=2; " + S},
+      {"is_takibi_session =attacker; a=1", S + "; a=1"},
+      {"is_takibi_session\t=attacker; a=1", S + "; a=1"},
+      {"a=1; is_takibi_session  =attacker", S + "; a=1"},
+      {"a=1;  is_takibi_session= attacker", S + "; a=1"},
+      {"a=1;\tis_takibi_session\t=\tattacker\t;b=2", S + "; a=1; b=2"},
       {" \t is_takibi_session \t = attacker", S},
-      {"is_takibi_session=; a=1", "a=1; " + S},
+      {"is_takibi_session=; a=1", S + "; a=1"},
       {"is_takibi_session = ", S},
-      {"IS_TAKIBI_SESSION=baska; a=1", "IS_TAKIBI_SESSION=baska; a=1; " + S},
-      {"Is_Takibi_Session =baska", "Is_Takibi_Session =baska; " + S},
+      {"IS_TAKIBI_SESSION=baska; a=1", S + "; a=1"},
+      {"Is_Takibi_Session =baska", S},
       {"is_takibi_session_x=1; xis_takibi_session=2",
-       "is_takibi_session_x=1; xis_takibi_session=2; " + S},
-      {"is_takibi session=1", "is_takibi session=1; " + S},
+       S + "; is_takibi_session_x=1; xis_takibi_session=2"},
+      {"is_takibi session=1", S},
   };
   {
     KilitTut k(ortam_.uyg().oturum_mu);
@@ -200,6 +198,82 @@ TEST_F(OturumTest, CerezBasligiOturumAdiniKirparakKarsilastirir) {
   EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", "is_takibi_session =attacker; a=1"}}), "a=1");
   EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", "is_takibi_session\t=attacker"}}),
             std::nullopt);
+}
+
+// A pair that a header may not carry (a byte outside visible ASCII, a
+// control byte) is dropped alone: the page's other cookies still go up.
+TEST_F(OturumTest, CerezBasligiBozukCiftiTekBasinaAtar) {
+  struct Durum {
+    std::string cerez;
+    std::optional<std::string> beklenen;
+  };
+  const std::string S = "is_takibi_session=taze";
+  const std::vector<Durum> durumlar = {
+      {"a=\xC3\xA7", S},
+      {"a=\xC3\xA7; b=2", S + "; b=2"},
+      {"b=2; a=\xC3\xA7; c=3", S + "; b=2; c=3"},
+      {"\xC3\xA7=1; b=2", S + "; b=2"},
+      {"a=1\x01; b=2", S + "; b=2"},
+      {"a=1\x7F; b=2", S + "; b=2"},
+      {"a=\xFF\xFE; b=2\r\nx: y", S},
+      {"a=1; b=2\r\n", S + "; a=1; b=2"},  // white space around a pair is trimmed
+      {"a=x\ty; b=2", S + "; a=x\ty; b=2"},  // a tab is no fault of a header
+      {"a=1 2; b=2", S + "; a=1 2; b=2"},
+  };
+  {
+    KilitTut k(ortam_.uyg().oturum_mu);
+    ortam_.uyg().oturum = "taze";
+  }
+  for (const auto& d : durumlar) {
+    EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", d.cerez}}), d.beklenen) << d.cerez;
+  }
+}
+
+// A page's own cookie whose name a common server reads as the session's
+// (white space around it, "." or " " or "[" for "_", escapes, an array's
+// "[...]", any letter case) never goes up; the real session goes first.
+TEST_F(OturumTest, CerezBasligiOturumGibiOkunanAdlariAtar) {
+  const std::string S = "is_takibi_session=gercek";
+  const std::vector<std::string> oturum_gibi = {
+      "is_takibi_session",       "is_takibi_session ",    " \t is_takibi_session \t",
+      "is.takibi.session",       "is takibi session",     "is_takibi session",
+      "is[takibi[session",       "is_takibi_session[]",   "is_takibi_session[0]",
+      "is_takibi_session[a][b]", "IS_TAKIBI_SESSION",     "Is_Takibi_Session",
+      "IS.Takibi SESSION",       "is%5Ftakibi%5fsession", "is%2etakibi%2Esession",
+      "is+takibi+session",       "is%20takibi_session",
+  };
+  const std::vector<std::string> baska = {
+      "is_takibi_session_x",
+      "xis_takibi_session",
+      "is_takibi_sessio",
+      "is__takibi_session",
+      "is-takibi-session",
+      "is_takibi_session]",
+      "is%5",
+      "is_takibi_session%",
+  };
+  for (const bool oturumlu : {true, false}) {
+    SCOPED_TRACE(oturumlu ? "oturum var" : "oturum yok");
+    {
+      KilitTut k(ortam_.uyg().oturum_mu);
+      if (oturumlu) {
+        ortam_.uyg().oturum = "gercek";
+      } else {
+        ortam_.uyg().oturum.reset();
+      }
+    }
+    const std::string on = oturumlu ? S + "; " : "";
+    for (const auto& ad : oturum_gibi) {
+      EXPECT_TRUE(oturum_adi_gibi(ad)) << ad;
+      EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", "a=1; " + ad + "=sahte; b=2"}}),
+                on + "a=1; b=2")
+          << ad;
+    }
+    for (const auto& ad : baska) {
+      EXPECT_FALSE(oturum_adi_gibi(ad)) << ad;
+      EXPECT_EQ(cerez_basligi(ortam_.uyg(), {{"cookie", ad + "=1"}}), on + ad + "=1") << ad;
+    }
+  }
 }
 
 TEST_F(OturumTest, MuhurlenemeyenYeniOturumEskiSatiriSiler) {

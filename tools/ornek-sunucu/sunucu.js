@@ -436,6 +436,18 @@ async function test(req, res, url) {
     case '/test/kopar':  // the connection breaks before any answer
       await new Promise((r) => setTimeout(r, 10));
       return kes(req, res);
+    case '/test/baglantiyi-kopar': {  // after `ms`, the whole connection goes, with every stream on it
+      await new Promise((r) => setTimeout(r, Number(q.get('ms') || 30)));
+      // The TCP connection under the session is reset (the session's own
+      // socket is a guarded proxy; its TLS socket's parent is the TCP one).
+      const s = h2mi(req) ? req.stream.session.socket : req.socket;
+      try {
+        (s.encrypted && s._parent ? s._parent : s).resetAndDestroy();
+      } catch (e) {
+        if (h2mi(req)) req.stream.session.destroy(); else s.destroy();
+      }
+      return;
+    }
     case '/test/sikistir': {  // gzip, deflate or br, whatever was asked for
       const kod = q.get('kod') || 'gzip';
       const duz = Buffer.from((q.get('govde') || 'sıkıştırılmış gövde ').repeat(Number(q.get('tekrar') || 50)));
