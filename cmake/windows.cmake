@@ -43,7 +43,7 @@ function(velmora_windows_programi hedef)
   target_sources(${hedef} PRIVATE "${CMAKE_BINARY_DIR}/velmora.rc")
   set_source_files_properties("${CMAKE_BINARY_DIR}/velmora.rc" PROPERTIES
     OBJECT_DEPENDS "${VELMORA_ICO};${VELMORA_MANIFEST}")
-  target_link_options(${hedef} PRIVATE -mwindows)
+  target_link_options(${hedef} PRIVATE -mwindows -municode)
   add_custom_command(TARGET ${hedef} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different "${WEBVIEW2_YUKLEYICI}"
             "${VELMORA_WINDOWS_ONEK}/bin/WebView2Loader-LICENSE.txt" $<TARGET_FILE_DIR:${hedef}>

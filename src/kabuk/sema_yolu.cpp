@@ -5,6 +5,7 @@
 
 #include "kabuk/adres_cozumu.h"
 #include "kabuk/cerez_dosyasi.h"
+#include "kabuk/sayfa_adresi.h"
 #include "kabuk/yonlendirme.h"
 #include "temel/zaman.h"
 
@@ -198,7 +199,7 @@ void SemaYolu::yanit_geldi(std::unique_ptr<Bekleyen> b, SemaYaniti y) {
       beklet(BekletilenGovde{hedef, adim->yontem, tur ? *tur : std::string(), b->kopya.govde,
                              simdi() + BEKLETME_MS});
     }
-    return yanit_ver(*b, yerine_gecen_sayfa(hedef));
+    return yanit_ver(*b, yerine_gecen_sayfa(ayar_.sayfa_koku ? sayfa_bicimi(hedef) : hedef));
   }
 
   if (++b->atlama > EN_COK_YONLENDIRME) return hata_ver(*b, "çok fazla yönlendirme");
@@ -254,6 +255,8 @@ std::optional<SemaYaniti> SemaYolu::kabuk_istegi(const std::string& yol, const s
   if (yol == "/__kabuk/gonder" && s.yontem == "POST") {
     auto adres = sorgu_degeri(sorgu, "adres");
     if (!adres) return metin_yaniti(400, "text/plain; charset=utf-8", "adres yok");
+    // Held under the address its navigation reaches the path with.
+    if (ayar_.sayfa_koku) adres = sema_bicimi(*adres).value_or(*adres);
     const std::string* tur = baslik_bul(s.basliklar, "x-velmora-tur");
     beklet(BekletilenGovde{parcasiz(*adres), "POST", tur ? *tur : std::string(), s.govde,
                            simdi() + BEKLETME_MS});

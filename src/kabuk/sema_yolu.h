@@ -71,6 +71,10 @@ class SemaYolu : public std::enable_shared_from_this<SemaYolu> {
     AnaIzlek ana_izlek;
     std::string kabul_dili = "en-US,en;q=0.9";  // added where a request has none
     std::function<std::int64_t()> saat;         // ms since 1970; the system clock by default
+    // The web view shows the scheme's pages at SAYFA_KOKU (sayfa_adresi.h):
+    // an address the path writes into a page is given in that form, and one
+    // a page hands in is read in either.
+    bool sayfa_koku = false;
   };
   static std::shared_ptr<SemaYolu> olustur(Ayar ayar);
 

@@ -433,6 +433,7 @@ WebView2Kabuk::WebView2Kabuk(Secenekler secenekler) : ic_(std::make_shared<Ic>()
   ic_->secenekler = std::move(secenekler);
   SemaYolu::Ayar ayar;
   ayar.kabul_dili = "tr-TR,tr;q=0.9";
+  ayar.sayfa_koku = true;
   ayar.ana_izlek = [w = std::weak_ptr<Ic>(ic_)](std::function<void()> is) {
     ana_izlege_gonder(w, std::move(is));
   };

@@ -31,11 +31,13 @@ class Duzenek {
  public:
   using Sunucu = std::function<std::optional<SemaYaniti>(const SemaIstegi&)>;
 
-  Duzenek() {
+  // `sayfa_koku`: pages live at http://velmora.localhost, as in WebView2.
+  explicit Duzenek(bool sayfa_koku = false) {
     SemaYolu::Ayar ayar;
     ayar.ana_izlek = [this](std::function<void()> is) { kuyruk_.push_back(std::move(is)); };
     ayar.saat = [this] { return saat; };
     ayar.kabul_dili = "tr-TR,tr;q=0.9";
+    ayar.sayfa_koku = sayfa_koku;
     yol = SemaYolu::olustur(std::move(ayar));
     yol->isleyici_ekle("velmora", [this](SemaIstegi i, Yanitlayici y) {
       gelenler.push_back(i);
@@ -273,38 +275,47 @@ TEST(SemaYolu, IzlenmeyenYonlendirmeler) {
   EXPECT_EQ(konumsuz.deger().govde, "konumsuz");
 }
 
-// A window's document: a redirect becomes a page that replaces itself, and
-// a 307 keeps its body for the navigation that follows.
+// A window's document: a redirect becomes a page that replaces itself (with
+// the address in the page's own form), and a 307 keeps its body for the
+// navigation that follows.
 TEST(SemaYolu, BelgeYonlendirmesiVeBekletilenGovde) {
-  Duzenek d;
-  d.sunucu = tablo({
-      {"/form", {307, {{"location", "/kayit?s=1"}}, ""}},
-      {"/kayit?s=1", {200, {{"content-type", "text/html"}}, "kaydedildi"}},
-  });
-  auto pencere = std::make_shared<GezinmeDurumu>();
-  SemaYolu::gezinme_basladi(*pencere, "velmora://localhost/form#alt");
-  auto ilk = d.iste(istek("POST", "velmora://localhost/form",
-                          {{"content-type", "application/x-www-form-urlencoded"}}, "a=1&b=%C3%A7"),
-                    pencere);
-  ASSERT_TRUE(ilk);
-  EXPECT_EQ(ilk.deger().durum, 200);
-  EXPECT_EQ(ilk.deger().govde,
-            "<!DOCTYPE html><meta charset=\"utf-8\"><script>location.replace("
-            "\"velmora://localhost/kayit?s=1\")</script>");
-  EXPECT_EQ(pencere->bekleyen_gezinme, "");
-  EXPECT_EQ(d.yol->bekletilen_sayisi(), 1u);
+  const std::pair<bool, const char*> bicimler[] = {
+      {false, "velmora://localhost/kayit?s=1"},
+      {true, "http://velmora.localhost/kayit?s=1"},
+  };
+  for (const auto& [sayfa_koku, yeni_adres] : bicimler) {
+    SCOPED_TRACE(yeni_adres);
+    Duzenek d(sayfa_koku);
+    d.sunucu = tablo({
+        {"/form", {307, {{"location", "/kayit?s=1"}}, ""}},
+        {"/kayit?s=1", {200, {{"content-type", "text/html"}}, "kaydedildi"}},
+    });
+    auto pencere = std::make_shared<GezinmeDurumu>();
+    SemaYolu::gezinme_basladi(*pencere, "velmora://localhost/form#alt");
+    auto ilk = d.iste(istek("POST", "velmora://localhost/form",
+                            {{"content-type", "application/x-www-form-urlencoded"}}, "a=1&b=%C3%A7"),
+                      pencere);
+    ASSERT_TRUE(ilk);
+    EXPECT_EQ(ilk.deger().durum, 200);
+    EXPECT_EQ(ilk.deger().govde,
+              std::string("<!DOCTYPE html><meta charset=\"utf-8\"><script>location.replace(\"") +
+                  yeni_adres + "\")</script>");
+    EXPECT_EQ(pencere->bekleyen_gezinme, "");
+    EXPECT_EQ(d.yol->bekletilen_sayisi(), 1u);
 
-  // The page's replacement navigation carries the held body, once.
-  auto ikinci = d.iste(istek("GET", "velmora://localhost/kayit?s=1"), pencere);
-  ASSERT_TRUE(ikinci);
-  EXPECT_EQ(ikinci.deger().govde, "kaydedildi");
-  ASSERT_EQ(d.gelenler.size(), 2u);
-  EXPECT_EQ(d.gelenler[1].yontem, "POST");
-  EXPECT_EQ(d.gelenler[1].govde, "a=1&b=%C3%A7");
-  EXPECT_EQ(baslik(d.gelenler[1].basliklar, "content-type"), "application/x-www-form-urlencoded");
-  ASSERT_TRUE(d.iste(istek("GET", "velmora://localhost/kayit?s=1"), pencere));
-  EXPECT_EQ(d.gelenler[2].yontem, "GET");
-  EXPECT_EQ(d.gelenler[2].govde, "");
+    // The page's replacement navigation (the shell hands it over in the
+    // scheme's form) carries the held body, once.
+    auto ikinci = d.iste(istek("GET", "velmora://localhost/kayit?s=1"), pencere);
+    ASSERT_TRUE(ikinci);
+    EXPECT_EQ(ikinci.deger().govde, "kaydedildi");
+    ASSERT_EQ(d.gelenler.size(), 2u);
+    EXPECT_EQ(d.gelenler[1].yontem, "POST");
+    EXPECT_EQ(d.gelenler[1].govde, "a=1&b=%C3%A7");
+    EXPECT_EQ(baslik(d.gelenler[1].basliklar, "content-type"), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(d.iste(istek("GET", "velmora://localhost/kayit?s=1"), pencere));
+    EXPECT_EQ(d.gelenler[2].yontem, "GET");
+    EXPECT_EQ(d.gelenler[2].govde, "");
+  }
 }
 
 TEST(SemaYolu, BelgeYonlendirmeDongusu) {
@@ -326,19 +337,22 @@ TEST(SemaYolu, BelgeYonlendirmeDongusu) {
 }
 
 TEST(SemaYolu, FormGovdesiGezinmeyeBekletilir) {
-  Duzenek d;
-  d.sunucu = tablo({{"/yukle", {200, {}, "yüklendi"}}});
   struct Durum {
     const char* adim;
+    bool sayfa_koku;
+    const char* adres;  // as the page script sends it
     std::int64_t bekle_ms;
     const char* yontem;  // what the navigation then reaches the handler as
   };
-  const Durum durumlar[] = {{"hemen", 0, "POST"}, {"geç", SemaYolu::BEKLETME_MS + 1, "GET"}};
+  const Durum durumlar[] = {
+      {"hemen", false, "velmora%3A%2F%2Flocalhost%2Fyukle%23x", 0, "POST"},
+      {"geç", false, "velmora%3A%2F%2Flocalhost%2Fyukle%23x", SemaYolu::BEKLETME_MS + 1, "GET"},
+      {"sayfanın biçimi", true, "http%3A%2F%2Fvelmora.localhost%2Fyukle%23x", 0, "POST"},
+  };
   for (const auto& c : durumlar) {
-    d.gelenler.clear();
-    auto g = d.iste(istek("POST",
-                          "velmora://localhost/__kabuk/gonder?adres=" +
-                              std::string("velmora%3A%2F%2Flocalhost%2Fyukle%23x"),
+    Duzenek d(c.sayfa_koku);
+    d.sunucu = tablo({{"/yukle", {200, {}, "yüklendi"}}});
+    auto g = d.iste(istek("POST", "velmora://localhost/__kabuk/gonder?adres=" + std::string(c.adres),
                           {{"x-velmora-tur", "multipart/form-data; boundary=s"}},
                           std::string("--s\r\n\0\xff", 7)));
     ASSERT_TRUE(g);
@@ -354,6 +368,7 @@ TEST(SemaYolu, FormGovdesiGezinmeyeBekletilir) {
     }
   }
   // Without an address the shell says so.
+  Duzenek d;
   auto adressiz = d.iste(istek("POST", "velmora://localhost/__kabuk/gonder"));
   EXPECT_EQ(adressiz.deger().durum, 400);
   EXPECT_EQ(d.iste(istek("GET", "velmora://localhost/__kabuk/yok")).deger().durum, 404);
