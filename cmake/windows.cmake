@@ -2,6 +2,8 @@
 # the system libraries each folder's *_windows.cpp files use, and settings
 # that every file must share.
 
+enable_language(RC)  # velmora.exe's resources
+
 # Windows 10 APIs; no min/max macros that break std::numeric_limits<>::max();
 # no <winsock.h> from <windows.h>, which would clash with asio's <winsock2.h>;
 # the static libsodium's declarations without DLL imports.
@@ -24,4 +26,26 @@ set(DEPO_PLATFORM crypt32)  # sealing (data protection)
 set(YAZICI_PLATFORM winspool)
 set(SERI_PLATFORM setupapi advapi32)  # the port list: setup classes, registry
 set(GUNCELLEME_PLATFORM shell32)  # starting the installer, opening addresses
-set(KABUK_PLATFORM "")
+# The web view: the WebView2 SDK's headers (a system include: generated
+# code, not ours to warn about), COM, windows, memory streams, the shell.
+add_library(velmora_webview2_sdk INTERFACE)
+target_include_directories(velmora_webview2_sdk SYSTEM INTERFACE "${VELMORA_WINDOWS_ONEK}/include")
+set(KABUK_PLATFORM velmora_webview2_sdk ole32 shlwapi user32 shell32)
+set(WEBVIEW2_YUKLEYICI "${VELMORA_WINDOWS_ONEK}/bin/WebView2Loader.dll")
+
+# velmora.exe as a windowed program with its resources (icon group,
+# manifest, version), WebView2Loader.dll and its licence beside it.
+function(velmora_windows_programi hedef)
+  set(VELMORA_ICO "${CMAKE_SOURCE_DIR}/icons/velmora.ico")
+  set(VELMORA_MANIFEST "${CMAKE_SOURCE_DIR}/src/uygulama/windows/velmora.manifest")
+  configure_file("${CMAKE_SOURCE_DIR}/src/uygulama/windows/velmora.rc.in"
+                 "${CMAKE_BINARY_DIR}/velmora.rc" @ONLY)
+  target_sources(${hedef} PRIVATE "${CMAKE_BINARY_DIR}/velmora.rc")
+  set_source_files_properties("${CMAKE_BINARY_DIR}/velmora.rc" PROPERTIES
+    OBJECT_DEPENDS "${VELMORA_ICO};${VELMORA_MANIFEST}")
+  target_link_options(${hedef} PRIVATE -mwindows -municode)
+  add_custom_command(TARGET ${hedef} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${WEBVIEW2_YUKLEYICI}"
+            "${VELMORA_WINDOWS_ONEK}/bin/WebView2Loader-LICENSE.txt" $<TARGET_FILE_DIR:${hedef}>
+    VERBATIM)
+endfunction()

@@ -1,10 +1,64 @@
 #include "kabuk/bos_kabuk.h"
 
 #include <mutex>
+#include <thread>
 
 #include "temel/klasor.h"
 
 namespace velmora::kabuk {
+
+// The private main thread: runs posted work in order until the shell goes.
+struct BosKabuk::Izlek {
+  Kilit mu;
+  KosulDegiskeni cv;
+  std::deque<std::function<void()>> isler GUARDED_BY(mu);
+  bool bitti GUARDED_BY(mu) = false;
+  std::thread izlek;
+
+  void gonder(std::function<void()> is) {
+    KilitTut k(mu);
+    if (bitti) return;
+    isler.push_back(std::move(is));
+    cv.hepsini_uyandir();
+  }
+  void dongu() {
+    for (;;) {
+      std::function<void()> is;
+      {
+        KilitTut k(mu);
+        while (!bitti && isler.empty()) cv.bekle(mu);
+        if (isler.empty()) return;
+        is = std::move(isler.front());
+        isler.pop_front();
+      }
+      try {
+        is();
+      } catch (...) {
+      }
+    }
+  }
+  void durdur() {
+    {
+      KilitTut k(mu);
+      bitti = true;
+      cv.hepsini_uyandir();
+    }
+    if (izlek.joinable()) izlek.join();
+  }
+};
+
+BosKabuk::BosKabuk() : izlek_(std::make_shared<Izlek>()) {
+  izlek_->izlek = std::thread([i = izlek_.get()] { i->dongu(); });
+  SemaYolu::Ayar ayar;
+  ayar.ana_izlek = [w = std::weak_ptr<Izlek>(izlek_)](std::function<void()> is) {
+    if (auto i = w.lock()) i->gonder(std::move(is));
+  };
+  yol_ = SemaYolu::olustur(std::move(ayar));
+}
+
+BosKabuk::~BosKabuk() {
+  izlek_->durdur();
+}
 
 Sonuc<void> BosKabuk::hazirla(const Urun&) {
   hazirlandi_ = true;
@@ -12,8 +66,33 @@ Sonuc<void> BosKabuk::hazirla(const Urun&) {
 }
 
 void BosKabuk::sema_kaydet(std::string sema, SemaIsleyici isleyici) {
+  ana_izlekte([this, sema, isleyici] { yol_->isleyici_ekle(sema, isleyici); });
   KilitTut k(mu_);
   isleyiciler_[std::move(sema)] = std::move(isleyici);
+}
+
+void BosKabuk::ana_izlekte(std::function<void()> is) {
+  auto bitti = std::make_shared<std::promise<void>>();
+  auto f = bitti->get_future();
+  izlek_->gonder([is = std::move(is), bitti] {
+    try {
+      is();
+    } catch (...) {
+    }
+    bitti->set_value();
+  });
+  f.wait();
+}
+
+std::future<Sonuc<SemaYaniti>> BosKabuk::sayfa_istegi(const std::string& sema, SemaIstegi istek,
+                                                      std::shared_ptr<GezinmeDurumu> pencere) {
+  auto soz = std::make_shared<std::promise<Sonuc<SemaYaniti>>>();
+  auto gelecek = soz->get_future();
+  izlek_->gonder([this, sema, istek = std::move(istek), pencere, soz]() mutable {
+    yol_->istek(sema, std::move(istek), pencere,
+                [soz](Sonuc<SemaYaniti> y) { soz->set_value(std::move(y)); });
+  });
+  return gelecek;
 }
 
 void BosKabuk::baslangic_kaydet(std::function<Sonuc<void>()> kanca) {

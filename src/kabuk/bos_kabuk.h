@@ -1,15 +1,22 @@
 #pragma once
 // A shell without windows or a display: runs the start-up hook, records what
-// the program asks of it, and lets tests send scheme requests.
+// the program asks of it, and lets tests send scheme requests, straight to
+// the handler or along the scheme path a page's request takes.
 #include <deque>
 #include <future>
 
 #include "kabuk/kabuk.h"
+#include "kabuk/sema_yolu.h"
 
 namespace velmora::kabuk {
 
 class BosKabuk final : public Kabuk {
  public:
+  BosKabuk();
+  ~BosKabuk() override;
+  BosKabuk(const BosKabuk&) = delete;
+  BosKabuk& operator=(const BosKabuk&) = delete;
+
   Sonuc<void> hazirla(const Urun& urun) override;
   void sema_kaydet(std::string sema, SemaIsleyici isleyici) override;
   void baslangic_kaydet(std::function<Sonuc<void>()> kanca) override;
@@ -25,9 +32,17 @@ class BosKabuk final : public Kabuk {
   Sonuc<void> baslangici_calistir();
   void bitir();
 
-  // Sends a request to the handler of `sema` as the shell would, on a
-  // private "main" thread, and hands back the answer.
+  // Sends a request straight to the handler of `sema` and hands back the
+  // handler's answer as it gave it.
   std::future<SemaYaniti> istek(const std::string& sema, SemaIstegi istek);
+  // Sends a page's request along the scheme path (cookies, redirects, held
+  // bodies), which runs on the shell's private main thread, from window
+  // `pencere` (none: a worker's request); hands back what the web view
+  // would get.
+  std::future<Sonuc<SemaYaniti>> sayfa_istegi(const std::string& sema, SemaIstegi istek,
+                                              std::shared_ptr<GezinmeDurumu> pencere = nullptr);
+  // Runs `is` on the private main thread and waits for it.
+  void ana_izlekte(std::function<void()> is);
 
   // Makes the next pencere_olustur fail with this message.
   void pencere_hatasi_ver(std::string mesaj);
@@ -39,6 +54,10 @@ class BosKabuk final : public Kabuk {
   bool hazirlandi() const { return hazirlandi_; }
 
  private:
+  struct Izlek;
+  std::shared_ptr<Izlek> izlek_;
+  std::shared_ptr<SemaYolu> yol_;  // used on izlek_ only
+
   Kilit mu_;
   std::unordered_map<std::string, SemaIsleyici> isleyiciler_ GUARDED_BY(mu_);
   std::function<Sonuc<void>()> kanca_ GUARDED_BY(mu_);

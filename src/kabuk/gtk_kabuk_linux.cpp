@@ -8,16 +8,12 @@
 #include <cstdio>
 #include <system_error>
 
-#include "kabuk/cerez_dosyasi.h"
 #include "kabuk/dil.h"
 #include "kabuk/gtk_ic_linux.h"
+#include "kabuk/sayfa_yamasi.h"
 #include "temel/klasor.h"
 
 namespace velmora::kabuk {
-
-std::int64_t simdi_ms() {
-  return g_get_real_time() / 1000;
-}
 
 void ana_izlege_gonder(std::weak_ptr<GtkKabuk::Ic> ic, std::function<void(GtkKabuk::Ic&)> is) {
   struct Gorev {
@@ -68,11 +64,6 @@ void goster(PencereKaydi* k) {
   if (k->x || k->y) konumla(k->pencere, k->x.value_or(0), k->y.value_or(0));
 }
 
-std::string parcasiz(const char* uri) {
-  std::string s = uri ? uri : "";
-  return s.substr(0, s.find('#'));
-}
-
 gboolean politika(WebKitWebView* v, WebKitPolicyDecision* karar, WebKitPolicyDecisionType tur,
                   gpointer) {
   if (tur != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
@@ -91,7 +82,7 @@ gboolean politika(WebKitWebView* v, WebKitPolicyDecision* karar, WebKitPolicyDec
     webkit_policy_decision_ignore(karar);
     return TRUE;
   }
-  k->bekleyen_gezinme = parcasiz(uri);
+  SemaYolu::gezinme_basladi(*k->gezinme, uri ? uri : "");
   webkit_policy_decision_use(karar);
   return TRUE;
 }
@@ -135,7 +126,7 @@ void gosterime_hazir(WebKitWebView* v, gpointer) {
 // further on) must not leave its address marked as a pending document.
 void yukleme_degisti(WebKitWebView* v, WebKitLoadEvent olay, gpointer) {
   if (olay != WEBKIT_LOAD_FINISHED) return;
-  if (PencereKaydi* k = kaydi(v)) k->bekleyen_gezinme.clear();
+  if (PencereKaydi* k = kaydi(v)) SemaYolu::yukleme_bitti(*k->gezinme);
 }
 
 void kapat_istendi(WebKitWebView* v, gpointer) {
@@ -157,8 +148,7 @@ void baslat_sinyali(GApplication*, gpointer veri) {
   // Secure like https, so pages get a secure context. Never local: that
   // breaks same-origin fetch.
   auto* guvenlik = webkit_web_context_get_security_manager(ic->baglam.get());
-  for (const auto& [sema, isleyici] : ic->semalar) {
-    (void)isleyici;
+  for (const auto& sema : ic->semalar) {
     webkit_security_manager_register_uri_scheme_as_secure(guvenlik, sema.c_str());
     webkit_web_context_register_uri_scheme(
         ic->baglam.get(), sema.c_str(), sema_istegi_geldi, new std::weak_ptr<GtkKabuk::Ic>(ic->ben),
@@ -186,13 +176,6 @@ void etkinlestir_sinyali(GApplication* uygulama, gpointer veri) {
 
 }  // namespace
 
-const SemaIsleyici* GtkKabuk::Ic::isleyici(const std::string& sema) const {
-  for (const auto& [ad, i] : semalar) {
-    if (ad == sema) return &i;
-  }
-  return nullptr;
-}
-
 void GtkKabuk::Ic::profili_hazirla() {
   if (oturum) return;
   auto klasor = velmora::veri_klasoru();
@@ -206,23 +189,22 @@ void GtkKabuk::Ic::profili_hazirla() {
   if (profil) {
     oturum = GNesne<WebKitNetworkSession>::sahiplen(
         webkit_network_session_new((*profil / "veri").c_str(), (*profil / "onbellek").c_str()));
-    cerez_dosyasini_yukle(cerezler, *profil / "cerezler.json", simdi_ms());
+    sema_yolu->cerez_dosyasi(*profil / "cerezler.json");
   } else {
     oturum = GNesne<WebKitNetworkSession>::sahiplen(webkit_network_session_new_ephemeral());
   }
-}
-
-void GtkKabuk::Ic::cerezleri_kaydet() {
-  if (!profil) return;
-  // A failure keeps the previous file; the cookies live on in memory.
-  (void)cerez_dosyasini_yaz(cerezler, *profil / "cerezler.json", simdi_ms());
 }
 
 GtkKabuk::GtkKabuk() : ic_(std::make_shared<Ic>()) {
   ic_->ben = ic_;
   std::vector<std::string> adlar;
   for (const char* const* a = g_get_language_names(); a && *a; ++a) adlar.emplace_back(*a);
-  ic_->kabul_dili = kabul_dili(adlar);
+  SemaYolu::Ayar ayar;
+  ayar.kabul_dili = kabul_dili(adlar);
+  ayar.ana_izlek = [w = std::weak_ptr<Ic>(ic_)](std::function<void()> is) {
+    ana_izlege_gonder(w, [is = std::move(is)](Ic&) { is(); });
+  };
+  ic_->sema_yolu = SemaYolu::olustur(std::move(ayar));
 }
 
 GtkKabuk::~GtkKabuk() = default;
@@ -236,7 +218,8 @@ Sonuc<void> GtkKabuk::hazirla(const Urun& urun) {
 }
 
 void GtkKabuk::sema_kaydet(std::string sema, SemaIsleyici isleyici) {
-  ic_->semalar.emplace_back(std::move(sema), std::move(isleyici));
+  ic_->semalar.push_back(sema);
+  ic_->sema_yolu->isleyici_ekle(std::move(sema), std::move(isleyici));
 }
 
 void GtkKabuk::baslangic_kaydet(std::function<Sonuc<void>()> kanca) {
@@ -334,7 +317,8 @@ void GtkKabuk::betik_hepsinde(std::string betik) {
 
 void betikleri_yukle(WebKitUserContentManager* icerik, const std::string& belge_betigi) {
   webkit_user_content_manager_remove_all_scripts(icerik);
-  for (const char* metin : {sayfa_yamasi(), belge_betigi.c_str()}) {
+  static const std::string yama = sayfa_yamasi("velmora://localhost");
+  for (const char* metin : {yama.c_str(), belge_betigi.c_str()}) {
     if (*metin == '\0') continue;
     auto* betik =
         webkit_user_script_new(metin, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,

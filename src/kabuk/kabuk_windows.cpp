@@ -1,11 +1,9 @@
-// Until the Windows web view exists, the program runs on the headless shell:
-// start-up, the database, the proxy and the devices work; no window shows.
-#include "kabuk/bos_kabuk.h"
+#include "kabuk/webview2_kabuk_windows.h"
 
 namespace velmora::kabuk {
 
 std::unique_ptr<Kabuk> platform_kabugu() {
-  return std::make_unique<BosKabuk>();
+  return std::make_unique<WebView2Kabuk>();
 }
 
 }  // namespace velmora::kabuk

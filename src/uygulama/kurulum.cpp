@@ -9,7 +9,6 @@
 #include "depo/ayar.h"
 #include "guncelleme/guncelleme.h"
 #include "guncelleme/guncelleyici.h"
-#include "seri/barkod_betigi.h"
 #include "seri/seri_okuyucu.h"
 #include "temel/calisma.h"
 #include "temel/gunluk.h"

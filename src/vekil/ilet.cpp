@@ -11,6 +11,7 @@
 #include "vekil/kuyruk_gonderici.h"
 #include "vekil/kuyruk_karari.h"
 #include "vekil/oturum.h"
+#include "vekil/sayfa_kanali.h"
 
 namespace velmora {
 

@@ -258,11 +258,4 @@ void kuyrugu_baslat(const std::shared_ptr<Uygulama>& uyg, KuyrukAyari ayar) {
   KuyrukGonderici::baslat(uyg->kuyruk, uyg);
 }
 
-void cevrimici_yaz(Uygulama& uyg, bool cevrimici, bool kuyrugu_uyandir) {
-  const bool onceki = uyg.cevrimici.exchange(cevrimici);
-  if (onceki == cevrimici) return;
-  if (uyg.sayfalar) uyg.sayfalar->baglanti_degisti(uyg.cevrimici);
-  if (cevrimici && kuyrugu_uyandir && uyg.kuyruk) uyg.kuyruk->uyan();
-}
-
 }  // namespace velmora

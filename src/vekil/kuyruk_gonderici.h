@@ -76,8 +76,4 @@ class KuyrukGonderici : public std::enable_shared_from_this<KuyrukGonderici> {
 // before the application is registered, since request tasks read the field.
 void kuyrugu_baslat(const std::shared_ptr<Uygulama>& uyg, KuyrukAyari ayar = {});
 
-// Sets the online flag. On a change the pages hear of it; with
-// `kuyrugu_uyandir`, an answer after a failure also wakes the replay.
-void cevrimici_yaz(Uygulama& uyg, bool cevrimici, bool kuyrugu_uyandir = true);
-
 }  // namespace velmora

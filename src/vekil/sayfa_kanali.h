@@ -1,7 +1,8 @@
 #pragma once
-// What the program tells every open page: outbox changes (`velmora-kuyruk`)
-// and changes of the online flag (`navigator.onLine`, the `online` and
-// `offline` events, `velmora-baglanti`).
+// What the program tells every open page: scans of the serial reader
+// (`velmora-barkod`), outbox changes (`velmora-kuyruk`) and changes of the
+// online flag (`navigator.onLine`, the `online` and `offline` events,
+// `velmora-baglanti`), with the online flag's writer beside them.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,13 @@
 #include "temel/kilit.h"
 
 namespace velmora {
+
+struct Uygulama;
+
+// Dispatches `velmora-barkod` on `window` with the scan as its detail. The
+// scan goes in as a JSON string literal, so no quotation mark, backslash or
+// line separator in it can end the literal early.
+std::string barkod_betigi(std::string_view tarama);
 
 // Runs at the start of every document: `navigator.onLine` reads the
 // program's flag, starting at `cevrimici`; the web view's own online and
@@ -23,6 +31,10 @@ std::string baglanti_betigi(bool cevrimici);
 
 // Dispatches `velmora-kuyruk` with {bekleyen, durum, id}.
 std::string kuyruk_betigi(std::string_view kimlik, std::string_view durum, std::int64_t bekleyen);
+
+// Sets the online flag. On a change the pages hear of it; with
+// `kuyrugu_uyandir`, an answer after a failure also wakes the outbox's replay.
+void cevrimici_yaz(Uygulama& uyg, bool cevrimici, bool kuyrugu_uyandir = true);
 
 class SayfaKanali {
  public:

@@ -6,9 +6,9 @@
 
 #include "ortak/kabuk_ortami.h"
 #include "ortak/socat_cifti.h"
-#include "seri/barkod_betigi.h"
 #include "seri/seri_okuyucu.h"
 #include "uygulama/pencere.h"
+#include "vekil/sayfa_kanali.h"
 
 namespace velmora {
 namespace {

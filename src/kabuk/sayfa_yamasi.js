@@ -1,7 +1,9 @@
-// Added at document start to every frame. On the program's scheme it does
-// what the web view does not do for a custom scheme:
+// Added at document start to every frame. On the program's own origin
+// (passed in: velmora://localhost where the web view serves the program's
+// scheme itself, http://velmora.localhost where it intercepts that host) it
+// does what the web view does not do for intercepted requests:
 // - document.cookie reads and writes the shell's cookie store (a
-//   synchronous request to velmora://localhost/__kabuk/cerez);
+//   synchronous request to <origin>/__kabuk/cerez);
 // - bodies holding a Blob, a File or FormData, which the web view cannot
 //   hand to the shell, are encoded into plain bytes first (fetch, XHR,
 //   Request objects, and the same inside dedicated workers);
@@ -12,20 +14,20 @@
 //   shell (/__kabuk/gonder), which attaches it to the navigation that follows
 //   (in the form's own frame, or in its target window or frame);
 // - sendBeacon with such data goes out as an equivalent fetch.
-// Embedded into the program at build time (sayfa_yamasi_linux.cpp).
-(() => {
+// One function expression; the program calls it with the origin
+// (sayfa_yamasi.cpp embeds it at build time).
+((KOK_ADRESI) => {
   'use strict';
 
   // Installs the body encoder and the redirect results into a global: the
   // page's window, or a worker, where the script runs from a blob address
-  // and `taban` is the address of the worker's own script. Self-contained,
-  // because a worker gets it as text.
-  function kur(taban) {
+  // and `taban` is the address of the worker's own script. `KOK` is the
+  // program's origin. Self-contained, because a worker gets it as text.
+  function kur(taban, KOK) {
     'use strict';
     const g = self;
     if (g.__velmoraKodlayici) return null;
     Object.defineProperty(g, '__velmoraKodlayici', {value: true});
-    const KOK = 'velmora://localhost';
     // Set by the shell on an answer it reached through redirects; any such
     // header from the server is dropped by the shell.
     const SON_ADRES = 'x-velmora-son-adres';
@@ -42,7 +44,7 @@
     const asilIstekKlonu = AsilRequest.prototype.clone;
     const adres = (u) => new URL(u, taban || location.href).href;
     const bizim = (u) => {
-      try { const a = new URL(u, taban || location.href); return a.protocol === 'velmora:' && a.host === 'localhost'; }
+      try { const a = new URL(u, taban || location.href); return a.protocol + '//' + a.host === KOK; }
       catch (e) { return false; }
     };
     const kodlanacak = (v) => v instanceof Blob || v instanceof FormData ||
@@ -268,7 +270,7 @@
           '  for (const e of tutulan) self.dispatchEvent(new MessageEvent(\'message\', {data: e.data, ' +
           'origin: e.origin, lastEventId: e.lastEventId, source: e.source, ports: [...e.ports]}));\n' +
           '}\n';
-        const metin = kaynak + '(' + j + ');\n' + (modul ? tut : 'importScripts(' + j + ');\n');
+        const metin = kaynak + '(' + j + ', ' + JSON.stringify(KOK) + ');\n' + (modul ? tut : 'importScripts(' + j + ');\n');
         const blob = URL.createObjectURL(new Blob([metin], {type: 'text/javascript'}));
         const argumanlar = [...arguments];
         argumanlar[0] = blob;
@@ -281,12 +283,13 @@
     return {KOK, asilFetch, asilAc, asilGonder, bizim, kodla, kodlanacak};
   }
 
-  if (location.protocol !== 'velmora:' || window.__velmoraKabuk) return;
+  const kok = new URL(KOK_ADRESI);
+  if (location.protocol !== kok.protocol || window.__velmoraKabuk) return;
   Object.defineProperty(window, '__velmoraKabuk', {value: true});
-  const {KOK, asilFetch, asilAc, asilGonder, bizim, kodla, kodlanacak} = kur(null);
+  const {KOK, asilFetch, asilAc, asilGonder, bizim, kodla, kodlanacak} = kur(null, KOK_ADRESI);
   const asilSubmit = HTMLFormElement.prototype.submit;
 
-  if (location.host === 'localhost') {
+  if (location.host === kok.host) {
     const cerez = (yontem, govde) => {
       const x = new XMLHttpRequest();
       asilAc.call(x, yontem, KOK + '/__kabuk/cerez?yol=' + encodeURIComponent(location.pathname || '/'), false);
@@ -339,4 +342,4 @@
   HTMLFormElement.prototype.submit = function () {
     if (!formGonder(this, null)) return asilSubmit.call(this);
   };
-})();
+})

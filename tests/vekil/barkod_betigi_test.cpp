@@ -6,7 +6,7 @@
 
 #include "ortak/gecici_klasor.h"
 #include "ortak/komut.h"
-#include "seri/barkod_betigi.h"
+#include "vekil/sayfa_kanali.h"
 
 namespace velmora {
 namespace {
@@ -21,7 +21,7 @@ std::string node_ile_detay(const std::string& betik) {
       "  if (e.type !== 'velmora-barkod' || typeof e.detail !== 'string') process.exit(3);\n"
       "  process.stdout.write(Buffer.from(e.detail, 'utf8')); } };\n" +
           betik + ";\n");
-  const auto r = test::komut_calistir({"node", dosya.string()});
+  const auto r = test::komut_calistir({"node", test::ev_yolu(dosya.string())});
   return r.kod == 0 ? r.cikti : "<çıkış " + std::to_string(r.kod) + ">";
 }
 
