@@ -270,7 +270,12 @@ TEST_F(IstemciTest, PaylasilanBaglantiDusunceOkumalarYenidenDenenir) {
                 [soz](HttpSonucu s) { soz->set_value(std::move(s)); });
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // all are on the server now
-  EXPECT_FALSE(al(*ist, HttpIstegi{"POST", "/test/baglantiyi-kopar?ms=10", {}, {}}));
+  // Once: curl itself may send the POST again on a new connection (it got
+  // no byte on a reused one), and that one must carry the reads' retries.
+  const std::string yol =
+      "/test/baglantiyi-kopar?ms=10&anahtar=" +
+      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  (void)al(*ist, HttpIstegi{"POST", yol, {}, {}});
   for (std::size_t i = 0; i < yontemler.size(); ++i) {
     auto s = gelecekler[i].get();
     if (i >= okumalar.size()) continue;  // a write: answered or not, once

@@ -69,6 +69,9 @@ const kayitlar = [];
 let kaydetAyari = null;   // {durum, govde, kez}
 let siparisKes = 0;
 const kesilenler = new Set();
+// Keys of /test/baglantiyi-kopar already done: a client may send the same
+// request again on a new connection, which must then live.
+const koparanlar = new Set();
 
 const URUNLER = [
   { id: 1, ad: 'Çay', fiyat: 15 },
@@ -437,6 +440,11 @@ async function test(req, res, url) {
       await new Promise((r) => setTimeout(r, 10));
       return kes(req, res);
     case '/test/baglantiyi-kopar': {  // after `ms`, the whole connection goes, with every stream on it
+      const anahtar = q.get('anahtar');
+      if (anahtar !== null) {
+        if (koparanlar.has(anahtar)) return gonder(res, 200, { 'content-type': 'text/plain' }, 'zaten koptu');
+        koparanlar.add(anahtar);
+      }
       await new Promise((r) => setTimeout(r, Number(q.get('ms') || 30)));
       // The TCP connection under the session is reset (the session's own
       // socket is a guarded proxy; its TLS socket's parent is the TCP one).
