@@ -117,7 +117,12 @@ class BudamaTest : public ::testing::Test {
 // statement and one by the count; after every step their rows must be the
 // same. Small bounds and few distinct times make trims, and ties at the
 // border, happen all the time.
+#ifndef VELMORA_BUDAMA_ADIMI
+#define VELMORA_BUDAMA_ADIMI 50000
+#endif
+
 TEST_F(BudamaTest, SayarakBudamaBuyukSorguyleAyniSatirlariBirakir) {
+  constexpr int ADIM = VELMORA_BUDAMA_ADIMI;
   constexpr std::int64_t OTURUM = 5, ORTAK = 8;
   struct Taraf {
     std::unique_ptr<Veritabani> vt, ikinci;  // two connections on one file
@@ -130,7 +135,7 @@ TEST_F(BudamaTest, SayarakBudamaBuyukSorguyleAyniSatirlariBirakir) {
   std::mt19937_64 rng(20261214);
   auto zar = [&](std::uint64_t n) { return static_cast<int>(rng() % n); };
   int budanan = 0;  // steps where a write trimmed its partition
-  for (int adim = 0; adim < 50'000; ++adim) {
+  for (int adim = 0; adim < ADIM; ++adim) {
     const int islem = zar(100);
     const std::string anahtar = "/k" + std::to_string(zar(40));
     const bool ortak = zar(3) != 0;
@@ -170,7 +175,7 @@ TEST_F(BudamaTest, SayarakBudamaBuyukSorguyleAyniSatirlariBirakir) {
     ASSERT_EQ(icerik(*taraflar[0].vt), icerik(*taraflar[1].vt)) << "adım " << adim;
     if (islem < 85 && yeni && once == (ortak ? ORTAK : OTURUM)) ++budanan;
   }
-  EXPECT_GT(budanan, 10'000);
+  EXPECT_GT(budanan, ADIM / 5);
   EXPECT_TRUE(test::gunluk_satirlari(klasor_.yol() / "velmora.log").empty());
 }
 
