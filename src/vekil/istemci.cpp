@@ -256,6 +256,7 @@ struct HttpIstemci::Cekirdek : std::enable_shared_from_this<HttpIstemci::Cekirde
   Sonuc<UrlTutamak> adres_kur(std::string_view yol) const;
   Sonuc<std::unique_ptr<Aktarim>> hazirla(HttpIstegi istek) EXCLUDES(mu);
   void havuza_don(KolayTutamak k) REQUIRES(mu);
+  void cokluya_ekle(std::unique_ptr<Aktarim> a, std::vector<Teslim>& biten) REQUIRES(mu);
   void bekle(const std::shared_ptr<Soket>& s) REQUIRES(mu);
   void okumayi_bekle(const std::shared_ptr<Soket>& s) REQUIRES(mu);
   void yeniden_kaydet(const std::shared_ptr<Soket>& s) REQUIRES(mu);
@@ -483,25 +484,36 @@ void HttpIstemci::baslat(HttpIstegi istek, std::function<void(HttpSonucu)> bitin
   bitince(hata(Hata::Tur::Ag, "istemci kapandı"));
 }
 
+void HttpIstemci::Cekirdek::cokluya_ekle(std::unique_ptr<Aktarim> a, std::vector<Teslim>& biten) {
+  CURL* h = a->kolay.get();
+  if (curl_multi_add_handle(coklu.get(), h) != CURLM_OK) {
+    biten.push_back({std::move(a->bitince), hata(Hata::Tur::Ag, "aktarım başlatılamadı")});
+    havuza_don(std::move(a->kolay));
+    return;
+  }
+  aktif.emplace(h, std::move(a));
+}
+
 void HttpIstemci::Cekirdek::baslayanlar() {
   std::vector<Teslim> biten;
   {
     KilitTut k(mu);
     yeniden_baslatilacak = false;
     if (durdu) return;
-    for (auto& a : baslayacak) tutulan.push_back(std::move(a));
-    baslayacak.clear();
+    // Held ones go first, in the order they came; a new one waits behind them.
     while (!tutulan.empty() && !tutulmali()) {
       std::unique_ptr<Aktarim> a = std::move(tutulan.front());
       tutulan.pop_front();
-      CURL* h = a->kolay.get();
-      if (curl_multi_add_handle(coklu.get(), h) != CURLM_OK) {
-        biten.push_back({std::move(a->bitince), hata(Hata::Tur::Ag, "aktarım başlatılamadı")});
-        havuza_don(std::move(a->kolay));
-        continue;
-      }
-      aktif.emplace(h, std::move(a));
+      cokluya_ekle(std::move(a), biten);
     }
+    for (auto& a : baslayacak) {
+      if (tutulan.empty() && !tutulmali()) {
+        cokluya_ekle(std::move(a), biten);
+      } else {
+        tutulan.push_back(std::move(a));
+      }
+    }
+    baslayacak.clear();
     // Adding asked for an immediate timeout: the requests go out now.
     turlar(biten);
     teslimde += static_cast<int>(biten.size());
