@@ -126,9 +126,10 @@ class GorevMetni {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 
-// IUnknown for objects of our own that implement the interfaces `A...`.
-template <class... A>
-class ComNesnesi : public A... {
+// IUnknown for objects of our own: `Taban` implements the interfaces `A...`
+// (they are `Taban` or its bases), which QueryInterface gives out.
+template <class Taban, class... A>
+class ComNesnesiTabanli : public Taban {
  public:
   ULONG STDMETHODCALLTYPE AddRef() override { return ++sayac_; }
   ULONG STDMETHODCALLTYPE Release() override {
@@ -150,8 +151,8 @@ class ComNesnesi : public A... {
   }
 
  protected:
-  ComNesnesi() = default;
-  virtual ~ComNesnesi() = default;
+  ComNesnesiTabanli() = default;
+  virtual ~ComNesnesiTabanli() = default;
 
  private:
   template <class B, class...>
@@ -161,6 +162,13 @@ class ComNesnesi : public A... {
   using ilk = typename Ilk<A...>::T;
   std::atomic<ULONG> sayac_{1};
 };
+
+template <class... A>
+struct ComArayuzleri : A... {};
+
+// IUnknown for objects of our own that implement the interfaces `A...`.
+template <class... A>
+using ComNesnesi = ComNesnesiTabanli<ComArayuzleri<A...>, A...>;
 
 // A completion or event handler that calls a function; exceptions never
 // reach the engine.

@@ -22,39 +22,10 @@
 
 namespace velmora::kabuk::test {
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-
-// IUnknown for a fake: `Taslak` answers the interface's methods, `Arayuz...`
-// are the interfaces QueryInterface gives out.
+// A fake: `Taslak` answers the interface's methods, `Arayuz...` are the
+// interfaces QueryInterface gives out.
 template <class Taslak, class... Arayuz>
-class Sahte : public Taslak {
- public:
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++sayac_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG n = --sayac_;
-    if (n == 0) delete this;
-    return n;
-  }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** p) override {
-    if (p == nullptr) return E_POINTER;
-    *p = nullptr;
-    if (iid == __uuidof(IUnknown)) *p = static_cast<IUnknown*>(this);
-    ((iid == __uuidof(Arayuz) && (*p = static_cast<Arayuz*>(this)) != nullptr) || ...);
-    if (*p == nullptr) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-
- protected:
-  Sahte() = default;
-  virtual ~Sahte() = default;
-
- private:
-  std::atomic<ULONG> sayac_{1};
-};
-
-#pragma GCC diagnostic pop
+using Sahte = ComNesnesiTabanli<Taslak, Arayuz...>;
 
 template <class T, class... A>
 Com<T> yeni(A&&... a) {
