@@ -20,6 +20,7 @@
 
 #include "guncelleme/http_al.h"
 #include "ortak/yerel_http.h"
+#include "temel/curl_tutamak.h"
 
 namespace {
 
@@ -65,13 +66,12 @@ std::size_t ekle(char* p, std::size_t b, std::size_t n, void* ud) {
 
 // Bare: curl easy, body appended to a string, the same cap.
 bool ciplak(const std::string& adres, std::size_t beklenen) {
-  CURL* h = curl_easy_init();
+  velmora::KolayTutamak h(curl_easy_init());
   std::string govde;
-  curl_easy_setopt(h, CURLOPT_URL, adres.c_str());
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &ekle);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &govde);
-  const CURLcode k = curl_easy_perform(h);
-  curl_easy_cleanup(h);
+  curl_easy_setopt(h.get(), CURLOPT_URL, adres.c_str());
+  curl_easy_setopt(h.get(), CURLOPT_WRITEFUNCTION, &ekle);
+  curl_easy_setopt(h.get(), CURLOPT_WRITEDATA, &govde);
+  const CURLcode k = curl_easy_perform(h.get());
   return beklenen ? (k == CURLE_OK && govde.size() == beklenen) : k == CURLE_WRITE_ERROR;
 }
 
