@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "temel/baslik_araclari.h"
 #include "temel/curl_tutamak.h"
 #include "temel/kilit.h"
 #include "temel/metin.h"
@@ -42,19 +43,11 @@ bool belirtec_karakteri(unsigned char c) {
   return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// What an HTTP header may carry: a token for a name; for a value no control
-// byte but tab (bytes from 0x80 are let through).
+// What an HTTP header name may be: a token. Its value: baslik_degeri_gecerli.
 bool gecerli_ad(std::string_view ad) {
   if (ad.empty()) return false;
   for (unsigned char c : ad) {
     if (!belirtec_karakteri(c)) return false;
-  }
-  return true;
-}
-
-bool gecerli_deger(std::string_view d) {
-  for (unsigned char c : d) {
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
   }
   return true;
 }
@@ -369,7 +362,7 @@ Sonuc<std::unique_ptr<Aktarim>> HttpIstemci::Cekirdek::hazirla(HttpIstegi istek)
   a->adres = std::move(adres);
   bool content_type_var = false;
   for (const auto& [ad, deger] : istek.basliklar) {
-    if (!gecerli_ad(ad) || !gecerli_deger(deger)) {
+    if (!gecerli_ad(ad) || !baslik_degeri_gecerli(deger)) {
       return hata(Hata::Tur::Gecersiz, "geçersiz istek başlığı");
     }
     if (ascii_kucuk(ad) == "content-type") content_type_var = true;
