@@ -104,8 +104,9 @@ class HttpIstemci {
 
   explicit HttpIstemci(std::shared_ptr<Cekirdek> c) : c_(std::move(c)) {}
 
-  // Shared with the waits in flight on the loop, which may end after the
-  // client: they then find it stopped and do nothing.
+  // The request building and its loop (istemci_dongusu.h); the loop is
+  // shared with the waits in flight, which may end after the client: they
+  // then find it stopped and do nothing.
   std::shared_ptr<Cekirdek> c_;
 };
 
