@@ -5,6 +5,7 @@
 
 #include "depo/muhur.h"
 #include "depo/onbellek_budama.h"
+#include "temel/baslik_araclari.h"
 #include "temel/gunluk.h"
 #include "temel/metin.h"
 #include "temel/zaman.h"
@@ -56,15 +57,6 @@ std::atomic<bool> g_basvuru{false};
 
 std::int64_t sinir(int parca) {
   return (parca == PARCA_ORTAK ? g_ortak_siniri : g_oturum_siniri).load(std::memory_order_relaxed);
-}
-
-// Visible ASCII, space, tab and bytes from 0x80: what a header value may carry.
-bool baslik_degeri_gecerli(std::string_view s) {
-  for (const char c : s) {
-    const auto b = static_cast<unsigned char>(c);
-    if (!(b == '\t' || (b >= 0x20 && b != 0x7F))) return false;
-  }
-  return true;
 }
 
 // The upsert's error text, or nothing when it succeeded.

@@ -1,7 +1,8 @@
 #pragma once
 // The updater's own HTTP GET: blocking (run it on the blocking pool), TLS
 // verified, redirects followed over http and https only, the body bounded
-// in size and in time.
+// in size and in time. Not the proxy's client (vekil/istemci.h): that sits
+// above this folder, and only sends to the configured server, unredirected.
 #include <chrono>
 #include <cstddef>
 #include <filesystem>

@@ -9,6 +9,13 @@ bool gorunur_ascii(std::string_view s) {
   return true;
 }
 
+bool baslik_degeri_gecerli(std::string_view s) {
+  for (unsigned char c : s) {
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
+  }
+  return true;
+}
+
 std::optional<std::string_view> ilk_baslik(const std::vector<Baslik>& basliklar,
                                            std::string_view ad) {
   for (const auto& [a, d] : basliklar) {

@@ -12,6 +12,10 @@ namespace velmora {
 // Every byte a visible ASCII character (space included) or a tab.
 bool gorunur_ascii(std::string_view s);
 
+// What a header value may carry, to the server or to the web view: no
+// control byte but tab. Unlike gorunur_ascii, bytes from 0x80 pass.
+bool baslik_degeri_gecerli(std::string_view s);
+
 // The first header of that name, as text; nothing when it is missing or its
 // value is not visible ASCII (a later repeat is not looked at).
 std::optional<std::string_view> ilk_baslik(const std::vector<Baslik>& basliklar,

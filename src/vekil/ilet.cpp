@@ -42,14 +42,6 @@ std::string saklama_turu(const std::vector<Baslik>& basliklar) {
   return "application/octet-stream";
 }
 
-// What a header value of the web view's answer may hold.
-bool tasinabilir_deger(std::string_view d) {
-  for (unsigned char c : d) {
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 asio::awaitable<Yanit> ilet(Uygulama& uyg, const Istek& istek, const Yonlendirme& y) {
@@ -112,7 +104,7 @@ asio::awaitable<Yanit> ilet(Uygulama& uyg, const Istek& istek, const Yonlendirme
       yanit.basliklar.emplace_back(std::move(ad), std::move(*yeni));
       continue;
     }
-    if (!tasinabilir_deger(deger)) continue;
+    if (!baslik_degeri_gecerli(deger)) continue;
     yanit.basliklar.emplace_back(std::move(ad), std::move(deger));
   }
   for (auto& c : cerezler) yanit.basliklar.emplace_back("set-cookie", std::move(c));

@@ -1,10 +1,11 @@
 #pragma once
-// The one HTTP client of the program: libcurl's multi interface driven by
-// the runtime's own event loop. curl's sockets are watched with asio waits
+// The proxy's HTTP client: libcurl's multi interface driven by the
+// runtime's own event loop. curl's sockets are watched with asio waits
 // and its timeout with an asio timer, so a transfer starts, moves and ends
 // on the threads that run the request tasks; no thread of its own. Requests
 // never hold a thread while they wait: a task awaits `gonder` and goes on on
 // its own executor when the answer is complete.
+// The updater has its own (guncelleme/http_al.h): it sits below this folder.
 #include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>
 #include <asio/defer.hpp>
@@ -103,8 +104,9 @@ class HttpIstemci {
 
   explicit HttpIstemci(std::shared_ptr<Cekirdek> c) : c_(std::move(c)) {}
 
-  // Shared with the waits in flight on the loop, which may end after the
-  // client: they then find it stopped and do nothing.
+  // The request building and its loop (istemci_dongusu.h); the loop is
+  // shared with the waits in flight, which may end after the client: they
+  // then find it stopped and do nothing.
   std::shared_ptr<Cekirdek> c_;
 };
 

@@ -6,6 +6,7 @@
 #include <asio/redirect_error.hpp>
 #include <asio/use_awaitable.hpp>
 #include <exception>
+#include <type_traits>
 
 #include "depo/kuyruk.h"
 #include "temel/calisma.h"
@@ -17,6 +18,27 @@
 #include "vekil/sayfa_kanali.h"
 
 namespace velmora {
+
+namespace {
+
+// The database work of the replay runs on the blocking pool, each step a
+// small coroutine with a named job (see Calisma::engelleyerek): `is` gets the
+// database and returns a Sonuc, which fails as "iç hata" when `is` throws or
+// the pool cannot run it.
+template <class F, class R = std::invoke_result_t<const F&, Veritabani&>>
+asio::awaitable<R> veritabaninda(Uygulama& uyg, F is) {
+  Veritabani* vt = uyg.veritabani.get();
+  auto adim = [vt, is = std::move(is)]() { return is(*vt); };
+  R yedek = hata(Hata::Tur::Sistem, "iç hata");
+  co_return co_await uyg.calisma->engelleyerek_ya_da(std::move(adim), std::move(yedek));
+}
+
+asio::awaitable<Sonuc<std::int64_t>> bekleyenler(Uygulama& uyg) {
+  auto say = [](Veritabani& vt) { return bekleyen_sayisi(vt); };
+  co_return co_await veritabaninda(uyg, std::move(say));
+}
+
+}  // namespace
 
 std::chrono::milliseconds bekleme_suresi(const KuyrukAyari& ayar, unsigned basarisiz) {
   auto sure = ayar.ilk_bekleme;
@@ -58,13 +80,6 @@ void KuyrukGonderici::baslat(std::shared_ptr<KuyrukGonderici> ben, std::weak_ptr
   asio::co_spawn(serit, dongu(std::move(ben), std::move(uyg)), asio::detached);
 }
 
-asio::awaitable<Sonuc<std::int64_t>> KuyrukGonderici::bekleyenler(Uygulama& uyg) {
-  Veritabani* vt = uyg.veritabani.get();
-  auto is = [vt]() { return bekleyen_sayisi(*vt); };
-  Sonuc<std::int64_t> yedek = hata(Hata::Tur::Sistem, "iç hata");
-  co_return co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(yedek));
-}
-
 // The frame holds this object (its timer must outlive the wait) and the
 // application only while a pass runs: after the application is gone the
 // next wake-up ends the task.
@@ -77,7 +92,7 @@ asio::awaitable<void> KuyrukGonderici::dongu(std::shared_ptr<KuyrukGonderici> be
       {
         auto uyg = zayif.lock();
         if (!uyg) co_return;
-        const Sonuc<std::int64_t> n = co_await ben->bekleyenler(*uyg);
+        const Sonuc<std::int64_t> n = co_await bekleyenler(*uyg);
         bos = n && n.deger() == 0;
       }
       // A wake or an entry that came while counting: count again.
@@ -121,43 +136,30 @@ Karar karar(std::uint16_t durum) {
   return Karar::Durdur;
 }
 
-// The database work of a pass runs on the blocking pool; each step is its
-// own small coroutine with a named job (see Calisma::engelleyerek).
 asio::awaitable<Sonuc<std::optional<BekleyenKayit>>> en_eskiyi_oku(Uygulama& uyg) {
-  Veritabani* vt = uyg.veritabani.get();
-  auto is = [vt]() { return en_eski_bekleyen(*vt); };
-  Sonuc<std::optional<BekleyenKayit>> yedek = hata(Hata::Tur::Sistem, "iç hata");
-  co_return co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(yedek));
+  auto oku = [](Veritabani& vt) { return en_eski_bekleyen(vt); };
+  co_return co_await veritabaninda(uyg, std::move(oku));
 }
 
 asio::awaitable<Sonuc<void>> sil(Uygulama& uyg, std::string kimlik) {
-  Veritabani* vt = uyg.veritabani.get();
-  auto is = [vt, kimlik = std::move(kimlik)]() { return bekleyeni_sil(*vt, kimlik); };
-  Sonuc<void> yedek = hata(Hata::Tur::Sistem, "iç hata");
-  co_return co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(yedek));
+  auto is = [kimlik = std::move(kimlik)](Veritabani& vt) { return bekleyeni_sil(vt, kimlik); };
+  co_return co_await veritabaninda(uyg, std::move(is));
 }
 
 asio::awaitable<Sonuc<void>> reddedilenlere_tasi(Uygulama& uyg, std::string kimlik, int durum,
                                                  std::string cevap) {
-  Veritabani* vt = uyg.veritabani.get();
-  auto is = [vt, kimlik = std::move(kimlik), durum, cevap = std::move(cevap)]() {
-    return reddet(*vt, kimlik, durum, cevap);
+  auto is = [kimlik = std::move(kimlik), durum, cevap = std::move(cevap)](Veritabani& vt) {
+    return reddet(vt, kimlik, durum, cevap);
   };
-  Sonuc<void> yedek = hata(Hata::Tur::Sistem, "iç hata");
-  co_return co_await uyg.calisma->engelleyerek_ya_da(std::move(is), std::move(yedek));
+  co_return co_await veritabaninda(uyg, std::move(is));
 }
 
 // Tells the pages about an entry, with the number still waiting (0 when it
 // cannot be counted: the event still tells of the entry).
 asio::awaitable<void> olay(Uygulama& uyg, std::string kimlik, const char* durum) {
   if (!uyg.sayfalar) co_return;
-  Veritabani* vt = uyg.veritabani.get();
-  auto say = [vt]() -> std::int64_t {
-    const auto n = bekleyen_sayisi(*vt);
-    return n ? n.deger() : 0;
-  };
-  const std::int64_t n = co_await uyg.calisma->engelleyerek_ya_da(std::move(say), std::int64_t{0});
-  uyg.sayfalar->kuyruk_olayi(kimlik, durum, n);
+  const Sonuc<std::int64_t> n = co_await bekleyenler(uyg);
+  uyg.sayfalar->kuyruk_olayi(kimlik, durum, n ? n.deger() : 0);
 }
 
 }  // namespace

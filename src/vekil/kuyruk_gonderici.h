@@ -55,7 +55,6 @@ class KuyrukGonderici : public std::enable_shared_from_this<KuyrukGonderici> {
   static asio::awaitable<void> dongu(std::shared_ptr<KuyrukGonderici> ben,
                                      std::weak_ptr<Uygulama> uyg);
   asio::awaitable<GecisSonucu> gecis(Uygulama& uyg);
-  static asio::awaitable<Sonuc<std::int64_t>> bekleyenler(Uygulama& uyg);
   void kaydet(std::optional<std::string> hata) EXCLUDES(mu_);
 
   const KuyrukAyari ayar_;

@@ -14,16 +14,16 @@ namespace {
 
 // Holds the responder; an answer that was never given (the task died with
 // the runtime) still goes out once, as a failure.
-class TekYanit {
+class YanitBekcisi {
  public:
-  explicit TekYanit(kabuk::Yanitlayici y) : yanitlayici_(std::move(y)) {}
-  TekYanit(TekYanit&& o) noexcept : yanitlayici_(std::move(o.yanitlayici_)) {
+  explicit YanitBekcisi(kabuk::Yanitlayici y) : yanitlayici_(std::move(y)) {}
+  YanitBekcisi(YanitBekcisi&& o) noexcept : yanitlayici_(std::move(o.yanitlayici_)) {
     o.yanitlayici_ = nullptr;
   }
-  TekYanit(const TekYanit&) = delete;
-  TekYanit& operator=(const TekYanit&) = delete;
-  TekYanit& operator=(TekYanit&&) = delete;
-  ~TekYanit() {
+  YanitBekcisi(const YanitBekcisi&) = delete;
+  YanitBekcisi& operator=(const YanitBekcisi&) = delete;
+  YanitBekcisi& operator=(YanitBekcisi&&) = delete;
+  ~YanitBekcisi() {
     if (yanitlayici_) ver(duz_yanit(503, "istek yarıda kaldı"));
   }
 
@@ -41,7 +41,7 @@ class TekYanit {
   kabuk::Yanitlayici yanitlayici_;
 };
 
-asio::awaitable<void> istek_gorevi(std::shared_ptr<Uygulama> uyg, Istek istek, TekYanit yanit) {
+asio::awaitable<void> istek_gorevi(std::shared_ptr<Uygulama> uyg, Istek istek, YanitBekcisi yanit) {
   std::optional<Yanit> sonuc;
   try {
     // Only velmora://localhost is answered: any other address could name
@@ -62,7 +62,7 @@ asio::awaitable<void> istek_gorevi(std::shared_ptr<Uygulama> uyg, Istek istek, T
 }  // namespace
 
 void istegi_baslat(std::shared_ptr<Uygulama> uyg, Istek istek, kabuk::Yanitlayici yanitlayici) {
-  TekYanit yanit(std::move(yanitlayici));
+  YanitBekcisi yanit(std::move(yanitlayici));
   auto calisma = uyg->calisma;
   try {
     calisma->baslat(istek_gorevi(std::move(uyg), std::move(istek), std::move(yanit)));
