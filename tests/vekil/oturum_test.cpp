@@ -374,9 +374,11 @@ TEST_F(OturumAkisiTest, OturumYenidenBaslatmadanSonraSurer) {
   {
     gunluk_sifirla_test();
     kabuk::BosKabuk kabuk;
-    auto uyg = kurulum(kabuk, "0.5.0");
+    KurulumSecenekleri secenekler;
+    secenekler.yuva = std::make_shared<UygulamaYuvasi>();
+    kabuk.sema_kaydet("velmora", sema_isleyicisi(secenekler.yuva));
+    auto uyg = kurulum(kabuk, "0.5.0", secenekler);
     ASSERT_TRUE(uyg) << uyg.hata().mesaj;
-    kabuk.sema_kaydet("velmora", sema_isleyicisi(kabuk));
     auto g = kabuk.istek("velmora", Istek{"POST", "velmora://localhost/login", {}, "kullanici=ali"})
                  .get();
     ASSERT_EQ(g.durum, 302);
@@ -389,9 +391,11 @@ TEST_F(OturumAkisiTest, OturumYenidenBaslatmadanSonraSurer) {
   }
   gunluk_sifirla_test();
   kabuk::BosKabuk kabuk;
-  auto uyg = kurulum(kabuk, "0.5.0");
+  KurulumSecenekleri secenekler;
+  secenekler.yuva = std::make_shared<UygulamaYuvasi>();
+  kabuk.sema_kaydet("velmora", sema_isleyicisi(secenekler.yuva));
+  auto uyg = kurulum(kabuk, "0.5.0", secenekler);
   ASSERT_TRUE(uyg) << uyg.hata().mesaj;
-  kabuk.sema_kaydet("velmora", sema_isleyicisi(kabuk));
   auto y = kabuk.istek("velmora", Istek{"GET", "velmora://localhost/test/yanki", {}, {}}).get();
   ASSERT_EQ(y.durum, 200);
   const auto j = nlohmann::json::parse(y.govde);
