@@ -172,7 +172,7 @@ void BM_MuhurleAc(benchmark::State& state) {
   const std::string govde = rastgele(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     auto zarf = zarfla(govde);
-    auto duz = zarf ? zarfi_ac(*zarf) : std::nullopt;
+    auto duz = zarf ? zarfi_ac(zarf.deger()) : std::nullopt;
     if (!duz) {
       state.SkipWithError("mühürlenemedi");
       break;

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "depo/muhur.h"
+#include "temel/gunluk.h"
 #include "temel/metin.h"
 
 namespace velmora {
@@ -137,8 +138,14 @@ Sonuc<void> kuyruga_ekle(Veritabani& vt, const KuyrukKaydi& k) {
   auto basliklar = zarfla(basliklari_kodla(k.basliklar));
   auto govde = zarfla(k.govde);
   auto oturum = zarfla(k.oturum);
-  if (!basliklar || !govde || !oturum) return hata(Hata::Tur::Sistem, "şifrelenemedi");
-  const Muhurlu m{std::move(*basliklar), std::move(*govde), std::move(*oturum)};
+  for (const auto* z : {&basliklar, &govde, &oturum}) {
+    if (*z) continue;
+    // The page is only told that sealing failed; the log says why.
+    gunluk_yaz("kuyruk kaydı şifrelenemedi: " + z->hata().mesaj);
+    return hata(Hata::Tur::Sistem, "şifrelenemedi");
+  }
+  const Muhurlu m{std::move(basliklar).deger(), std::move(govde).deger(),
+                  std::move(oturum).deger()};
   return vt.kilitle([&](Erisim& e) -> Sonuc<void> {
     sqlite3* db = e.db();
     // The page is told the entry is safe only after this commit, so it is
@@ -190,7 +197,12 @@ Sonuc<void> bekleyeni_sil(Veritabani& vt, std::string_view kimlik) {
 Sonuc<void> reddet(Veritabani& vt, std::string_view kimlik, int durum, std::string_view cevap) {
   // An answer that cannot be sealed is not kept; the entry still moves, so
   // it is never retried and never lost.
-  const std::string muhurlu = zarfla(utf8_kes(cevap, RED_GOVDE_SINIRI)).value_or(std::string());
+  std::string muhurlu;
+  if (auto z = zarfla(utf8_kes(cevap, RED_GOVDE_SINIRI))) {
+    muhurlu = std::move(z).deger();
+  } else {
+    gunluk_yaz("reddedilen kaydın cevabı şifrelenemedi, saklanmadı: " + z.hata().mesaj);
+  }
   return vt.kilitle([&](Erisim& e) -> Sonuc<void> {
     auto d = e.deyim(REDDET);
     if (!d) return vt_hatasi(e.db());

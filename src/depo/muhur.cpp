@@ -10,13 +10,12 @@ constexpr std::string_view SIHIR = "NVS1";
 
 }  // namespace
 
-std::optional<std::string> zarfla(std::string_view duz) {
-  auto blob = sifrele(duz);
-  if (!blob) return std::nullopt;
+Sonuc<std::string> zarfla(std::string_view duz) {
+  DENE_ATA(blob, sifrele(duz));
   std::string zarf;
-  zarf.reserve(SIHIR.size() + blob->size());
+  zarf.reserve(SIHIR.size() + blob.size());
   zarf += SIHIR;
-  zarf += *blob;
+  zarf += blob;
   return zarf;
 }
 
@@ -28,10 +27,9 @@ std::optional<std::string> zarfi_ac(std::string_view deger) {
   return sifre_coz(deger.substr(SIHIR.size()));
 }
 
-std::optional<std::string> metin_sifrele(std::string_view metin) {
-  auto blob = sifrele(metin);
-  if (!blob) return std::nullopt;
-  return base64_kodla(*blob);
+Sonuc<std::string> metin_sifrele(std::string_view metin) {
+  DENE_ATA(blob, sifrele(metin));
+  return base64_kodla(blob);
 }
 
 std::optional<std::string> metin_coz(std::string_view metin) {

@@ -1,23 +1,26 @@
 #pragma once
 // Sealing values to the OS user, the byte envelope "NVS1" and the Base64 text
-// form. Stateless; any thread. Failures give nothing and log nothing.
+// form. Stateless; any thread; nothing here logs. A failed seal says why, for
+// the caller's log line; a value that does not open is simply absent.
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "temel/hata.h"
+
 namespace velmora {
 
 // The platform's sealing (one implementation file per OS).
-std::optional<std::string> sifrele(std::string_view duz);
+Sonuc<std::string> sifrele(std::string_view duz);
 std::optional<std::string> sifre_coz(std::string_view muhurlu);
 
 // "NVS1" + sifrele(duz).
-std::optional<std::string> zarfla(std::string_view duz);
+Sonuc<std::string> zarfla(std::string_view duz);
 // An envelope is opened; any other stored value comes back unchanged.
 std::optional<std::string> zarfi_ac(std::string_view deger);
 
 // sifrele, then canonical padded Base64.
-std::optional<std::string> metin_sifrele(std::string_view metin);
+Sonuc<std::string> metin_sifrele(std::string_view metin);
 // Strict Base64, sifre_coz, then a UTF-8 check.
 std::optional<std::string> metin_coz(std::string_view metin);
 

@@ -19,6 +19,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "depo/muhur.h"
 #include "temel/kilit.h"
@@ -114,48 +116,76 @@ std::string makine_kimligi() {
   return {};
 }
 
-enum class Okuma { Tamam, Yok, Hata };
-
-// Takes the key file only when it is a regular file of this user that nobody
-// else may read or write, holding exactly the secret.
-Okuma sir_oku(const fs::path& yol, Gizli& sir) {
-  Tanitici fd(::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!fd.gecerli()) return errno == ENOENT ? Okuma::Yok : Okuma::Hata;
-  struct stat st {};
-  if (::fstat(fd.ham(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-      (st.st_mode & 077) != 0 || st.st_size != static_cast<off_t>(SIR_BOYU)) {
-    return Okuma::Hata;
-  }
-  std::size_t n = 0;
-  if (!hepsini_oku(fd.ham(), sir.b.data(), sir.b.size(), n) || n != SIR_BOYU) return Okuma::Hata;
-  return Okuma::Tamam;
+// The reason of a failed system call on `yol`, for the log.
+Hata sistem_hatasi(const char* ne, const fs::path& yol, int hata_no = errno) {
+  return hata(Hata::Tur::GirisCikis, std::string(ne) + ": " + yol.string() + ": " +
+                                         std::strerror(hata_no));
 }
 
-bool klasor_yap(const fs::path& klasor) {
+// Takes the key file only when it is a regular file of this user that nobody
+// else may read or write, holding exactly the secret. False: there is none.
+Sonuc<bool> sir_oku(const fs::path& yol, Gizli& sir) {
+  Tanitici fd(::open(yol.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd.gecerli()) {
+    if (errno == ENOENT) return false;
+    return sistem_hatasi("anahtar dosyası açılamadı", yol);
+  }
+  struct stat st {};
+  if (::fstat(fd.ham(), &st) != 0) return sistem_hatasi("anahtar dosyası okunamadı", yol);
+  const char* neden = nullptr;
+  if (!S_ISREG(st.st_mode)) {
+    neden = "düz dosya değil";
+  } else if (st.st_uid != geteuid()) {
+    neden = "başka kullanıcının";
+  } else if ((st.st_mode & 077) != 0) {
+    neden = "başkalarına açık";
+  } else if (st.st_size != static_cast<off_t>(SIR_BOYU)) {
+    neden = "boyu yanlış";
+  }
+  if (neden) {
+    return hata(Hata::Tur::GirisCikis,
+                "anahtar dosyası kullanılamaz (" + std::string(neden) + "): " + yol.string());
+  }
+  std::size_t n = 0;
+  if (!hepsini_oku(fd.ham(), sir.b.data(), sir.b.size(), n)) {
+    return sistem_hatasi("anahtar dosyası okunamadı", yol);
+  }
+  if (n != SIR_BOYU) {
+    return hata(Hata::Tur::GirisCikis, "anahtar dosyası kısa okundu: " + yol.string());
+  }
+  return true;
+}
+
+Sonuc<void> klasor_yap(const fs::path& klasor) {
   fs::path yol;
   for (const auto& parca : klasor) {
     yol /= parca;
-    if (::mkdir(yol.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::mkdir(yol.c_str(), 0700) != 0 && errno != EEXIST) {
+      return sistem_hatasi("anahtar klasörü oluşturulamadı", yol);
+    }
   }
   struct stat st {};
-  return ::stat(klasor.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(klasor.c_str(), &st) != 0) return sistem_hatasi("anahtar klasörü yok", klasor);
+  if (!S_ISDIR(st.st_mode)) return sistem_hatasi("anahtar klasörü yok", klasor, ENOTDIR);
+  return {};
 }
 
 // Writes a new secret under a temporary name and moves it into place without
 // ever replacing a key that appeared meanwhile: a replaced key would make
 // everything sealed with it unreadable.
-Okuma sir_olustur(const fs::path& klasor, const fs::path& yol, Gizli& sir) {
-  if (!klasor_yap(klasor)) return Okuma::Hata;
+Sonuc<void> sir_olustur(const fs::path& klasor, const fs::path& yol, Gizli& sir) {
+  DENE(klasor_yap(klasor));
   std::string gecici = (klasor / "muhur.anahtar.XXXXXX").string();
   Tanitici fd(::mkostemp(gecici.data(), O_CLOEXEC));  // O_EXCL, mode 0600
-  if (!fd.gecerli()) return Okuma::Hata;
+  if (!fd.gecerli()) return sistem_hatasi("anahtar dosyası oluşturulamadı", klasor);
   randombytes_buf(sir.b.data(), sir.b.size());
   bool tamam = ::fchmod(fd.ham(), 0600) == 0 && hepsini_yaz(fd.ham(), sir.b.data(), sir.b.size()) &&
                ::fsync(fd.ham()) == 0;
   tamam = fd.kapat() && tamam;
   if (!tamam) {
+    const int hata_no = errno;
     ::unlink(gecici.c_str());
-    return Okuma::Hata;
+    return sistem_hatasi("anahtar dosyası yazılamadı", gecici, hata_no);
   }
   int r = ::renameat2(AT_FDCWD, gecici.c_str(), AT_FDCWD, yol.c_str(), RENAME_NOREPLACE);
   if (r != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
@@ -164,26 +194,37 @@ Okuma sir_olustur(const fs::path& klasor, const fs::path& yol, Gizli& sir) {
   }
   const int hata_no = errno;
   ::unlink(gecici.c_str());
-  if (r != 0) return hata_no == EEXIST ? sir_oku(yol, sir) : Okuma::Hata;
+  if (r != 0 && hata_no == EEXIST) {
+    // Another process made it first: that key is the one.
+    DENE_ATA(var, sir_oku(yol, sir));
+    if (!var) return hata(Hata::Tur::GirisCikis, "anahtar dosyası kayboldu: " + yol.string());
+    return {};
+  }
+  if (r != 0) return sistem_hatasi("anahtar dosyası yerine konamadı", yol, hata_no);
   if (Tanitici k(::open(klasor.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); k.gecerli()) {
     (void)::fsync(k.ham());
   }
-  return Okuma::Tamam;
+  return {};
 }
 
 // The user's secret; a missing one is created only when `olustur` is set.
-std::optional<Gizli> sir_al(bool olustur) {
+Sonuc<Gizli> sir_al(bool olustur) {
   const auto klasor = anahtar_klasoru();
-  if (!klasor) return std::nullopt;
+  if (!klasor) return hata(Hata::Tur::GirisCikis, "anahtar klasörü bulunamadı (ev klasörü yok)");
   const fs::path yol = *klasor / "muhur.anahtar";
   Gizli sir;
-  Okuma o = sir_oku(yol, sir);
-  if (o == Okuma::Yok && olustur) {
+  DENE_ATA(var, sir_oku(yol, sir));
+  if (!var && olustur) {
     KilitTut k(g_mu);
-    o = sir_oku(yol, sir);  // another thread may have just made it
-    if (o == Okuma::Yok) o = sir_olustur(*klasor, yol, sir);
+    auto yeniden = sir_oku(yol, sir);  // another thread may have just made it
+    if (!yeniden) return yeniden.hata();
+    var = yeniden.deger();
+    if (!var) {
+      DENE(sir_olustur(*klasor, yol, sir));
+      var = true;
+    }
   }
-  if (o != Okuma::Tamam) return std::nullopt;
+  if (!var) return hata(Hata::Tur::Bulunamadi, "anahtar yok: " + yol.string());
   return sir;
 }
 
@@ -195,14 +236,13 @@ void le_ekle(crypto_generichash_state& st, std::uint64_t v) {
 
 // BLAKE2b keyed with the secret over the machine id and the user id; lengths
 // are written out so no two inputs run together.
-std::optional<Gizli> muhur_anahtari(bool olustur) {
-  if (sodium_init() < 0) return std::nullopt;
-  auto sir = sir_al(olustur);
-  if (!sir) return std::nullopt;
+Sonuc<Gizli> muhur_anahtari(bool olustur) {
+  if (sodium_init() < 0) return hata(Hata::Tur::Sistem, "libsodium başlatılamadı");
+  DENE_ATA(sir, sir_al(olustur));
   const std::string kimlik = makine_kimligi();
   crypto_generichash_state st;
   Gizli anahtar;
-  crypto_generichash_init(&st, sir->b.data(), sir->b.size(), anahtar.b.size());
+  crypto_generichash_init(&st, sir.b.data(), sir.b.size(), anahtar.b.size());
   crypto_generichash_update(&st, reinterpret_cast<const unsigned char*>(ETIKET_METNI.data()),
                             ETIKET_METNI.size());
   le_ekle(st, kimlik.size());
@@ -221,17 +261,18 @@ void makine_kimligi_yollari_test(std::optional<std::vector<fs::path>> yollar) {
   g_kimlik_yollari = std::move(yollar);
 }
 
-std::optional<std::string> sifrele(std::string_view duz) {
-  if (duz.size() > GIRDI_SINIRI) return std::nullopt;
-  const auto anahtar = muhur_anahtari(true);
-  if (!anahtar) return std::nullopt;
+Sonuc<std::string> sifrele(std::string_view duz) {
+  if (duz.size() > GIRDI_SINIRI) {
+    return hata(Hata::Tur::Gecersiz, "değer mühürlenemeyecek kadar büyük");
+  }
+  DENE_ATA(anahtar, muhur_anahtari(true));
   std::string blob(NONCE + duz.size() + ETIKET, '\0');
   auto* p = reinterpret_cast<unsigned char*>(blob.data());
   randombytes_buf(p, NONCE);
   unsigned long long uzunluk = 0;
   crypto_aead_xchacha20poly1305_ietf_encrypt(p + NONCE, &uzunluk,
                                              reinterpret_cast<const unsigned char*>(duz.data()),
-                                             duz.size(), nullptr, 0, nullptr, p, anahtar->b.data());
+                                             duz.size(), nullptr, 0, nullptr, p, anahtar.b.data());
   blob.resize(NONCE + static_cast<std::size_t>(uzunluk));
   return blob;
 }
@@ -242,13 +283,13 @@ std::optional<std::string> sifre_coz(std::string_view muhurlu) {
   }
   // Opening never creates a key: without one nothing sealed can be read anyway.
   const auto anahtar = muhur_anahtari(false);
-  if (!anahtar) return std::nullopt;
+  if (!anahtar) return std::nullopt;  // the reason is of no use to a read
   const auto* p = reinterpret_cast<const unsigned char*>(muhurlu.data());
   std::string duz(muhurlu.size() - NONCE - ETIKET, '\0');
   unsigned long long uzunluk = 0;
   if (crypto_aead_xchacha20poly1305_ietf_decrypt(
           reinterpret_cast<unsigned char*>(duz.data()), &uzunluk, nullptr, p + NONCE,
-          muhurlu.size() - NONCE, nullptr, 0, p, anahtar->b.data()) != 0) {
+          muhurlu.size() - NONCE, nullptr, 0, p, anahtar.deger().b.data()) != 0) {
     return std::nullopt;
   }
   duz.resize(static_cast<std::size_t>(uzunluk));

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "depo/muhur.h"
+#include "temel/utf16_windows.h"
 
 namespace velmora {
 namespace {
@@ -22,14 +23,16 @@ using YerelBellek = std::unique_ptr<BYTE, YerelBirak>;
 
 }  // namespace
 
-std::optional<std::string> sifrele(std::string_view duz) {
-  if (duz.size() > std::numeric_limits<DWORD>::max()) return std::nullopt;
+Sonuc<std::string> sifrele(std::string_view duz) {
+  if (duz.size() > std::numeric_limits<DWORD>::max()) {
+    return hata(Hata::Tur::Gecersiz, "değer mühürlenemeyecek kadar büyük");
+  }
   DATA_BLOB giris{static_cast<DWORD>(duz.size()),
                   reinterpret_cast<BYTE*>(const_cast<char*>(duz.data()))};
   DATA_BLOB cikis{};
   if (!CryptProtectData(&giris, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
                         &cikis)) {
-    return std::nullopt;
+    return hata(Hata::Tur::Sistem, "CryptProtectData: " + sistem_metni(GetLastError()));
   }
   YerelBellek bellek(cikis.pbData);
   return std::string(reinterpret_cast<const char*>(cikis.pbData), cikis.cbData);

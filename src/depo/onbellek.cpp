@@ -178,11 +178,13 @@ void onbellege_yaz(Veritabani& vt, std::string_view anahtar, bool ortak,
   // Sealing happens before the lock so it never holds up other database users.
   std::optional<std::string> zarf;
   if (!ortak) {
-    zarf = zarfla(kayit.govde);
-    if (!zarf) {
-      gunluk_yaz("önbellek şifrelenemedi, yazılmadı (" + std::string(anahtar) + ")");
+    auto z = zarfla(kayit.govde);
+    if (!z) {
+      gunluk_yaz("önbellek şifrelenemedi, yazılmadı (" + std::string(anahtar) +
+                 "): " + z.hata().mesaj);
       return;
     }
+    zarf = std::move(z).deger();
   }
   const std::string_view govde = ortak ? std::string_view(kayit.govde) : std::string_view(*zarf);
   // Upsert and trim under one hold of the lock, so no other statement runs between them.

@@ -23,7 +23,7 @@ class GuncelleyiciBileseni;
 
 // What the update rules take from the application state.
 struct GuncellemeBaglami {
-  // The updater component registered at entry; none when nothing registered one.
+  // The updater component handed over at entry; none when none was.
   std::shared_ptr<GuncelleyiciBileseni> guncelleyici;
   std::string surum;  // the running version
   std::shared_ptr<Calisma> calisma;

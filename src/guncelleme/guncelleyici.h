@@ -2,6 +2,9 @@
 // The updater component: configured once from the product record at start-up
 // and reached through the application. It asks the feed, downloads, verifies
 // and starts installers; the status and its rules live in guncelleme.h.
+// Its error texts are English, worded as the feed's format words its own
+// ("the `url` field was not set on the updater response"); they only reach
+// the log, after a Turkish prefix, and a page only ever sees KURULAMADI_MESAJI.
 #include <chrono>
 #include <cstddef>
 #include <filesystem>

@@ -4,9 +4,11 @@
 // the handler or along the scheme path a page's request takes.
 #include <deque>
 #include <future>
+#include <unordered_map>
 
 #include "kabuk/kabuk.h"
 #include "kabuk/sema_yolu.h"
+#include "temel/kilit.h"
 
 namespace velmora::kabuk {
 

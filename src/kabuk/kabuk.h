@@ -7,14 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "temel/hata.h"
 #include "temel/http_tipleri.h"
-#include "temel/kilit.h"
 #include "temel/urun.h"
 
 namespace velmora::kabuk {
@@ -96,24 +92,6 @@ class Kabuk {
   // argument (never through a shell); returns at once.
   virtual void disarida_ac(std::string adres) = 0;
   virtual std::optional<std::filesystem::path> veri_klasoru() = 0;
-
-  // Per-application state registry keyed by type.
-  template <class T>
-  void durum_kaydet(std::shared_ptr<T> deger) {
-    KilitTut k(durum_mu_);
-    durumlar_[std::type_index(typeid(T))] = std::move(deger);
-  }
-  template <class T>
-  std::shared_ptr<T> durum() {
-    KilitTut k(durum_mu_);
-    auto it = durumlar_.find(std::type_index(typeid(T)));
-    if (it == durumlar_.end()) return nullptr;
-    return std::static_pointer_cast<T>(it->second);
-  }
-
- private:
-  Kilit durum_mu_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> durumlar_ GUARDED_BY(durum_mu_);
 };
 
 // The platform's shell (GTK 4 + WebKitGTK on Linux).

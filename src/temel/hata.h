@@ -1,5 +1,17 @@
 #pragma once
-// Failures carry a kind and a message; work that can fail returns Sonuc<T>.
+// How the program reports failure:
+// - Work that can fail (files, the database, the network, the shell, the
+//   system, sealing) returns Sonuc<T>; its Hata says why, in words fit for
+//   the log, and the caller decides what the failure ends.
+// - A read or a parse that can find nothing returns std::optional: a missing
+//   row or setting, outside input that does not parse, a sealed value that
+//   no longer opens. Nothing is the whole answer; the reason is not kept.
+// - The program's own code throws nothing. Exceptions come only from the
+//   libraries it calls (the standard library, asio), for memory, thread
+//   creation and the like. They stop at the edge of every thread, async task
+//   and C or COM callback, which turns them into its own answer (a 500 for a
+//   page's request, a failed Sonuc or stand-in from the blocking pool, a
+//   status or log line, or nothing in the shell's loop); none crosses it.
 #include <string>
 #include <utility>
 #include <variant>

@@ -68,7 +68,7 @@ Sonuc<void> veritabani_dosyasi_uygun(const fs::path& yol) {
 }  // namespace
 
 Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string& surum,
-                                         bool tam_ekran) {
+                                         KurulumSecenekleri secenekler) {
   // 1. The data folder.
   auto klasor = kabuk.veri_klasoru();
   if (!klasor) return hata(Hata::Tur::GirisCikis, "veri klasörü bulunamadı");
@@ -129,29 +129,26 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   }
 
   // 8. The async runtime, then the HTTP client, which runs on its loop.
-  // Without the client nothing can work: the process ends here.
+  // Without the client nothing can work: start-up fails here.
   uyg->calisma = Calisma::olustur();
   HttpAyarlari ayarlar;
   ayarlar.sunucu = uyg->sunucu;
   ayarlar.kullanici_ajani = "VelmoraMasaustu/" + surum;
   auto istemci = HttpIstemci::olustur(uyg->calisma->baglam(), std::move(ayarlar));
-  if (!istemci) {
-    std::fprintf(stderr, "ağ istemcisi kurulamadı: %s\n", istemci.hata().mesaj.c_str());
-    std::fflush(stderr);
-    std::_Exit(1);
-  }
+  if (!istemci) return hata(Hata::Tur::Ag, "ağ istemcisi kurulamadı: " + istemci.hata().mesaj);
   uyg->istemci = std::move(istemci).deger();
-  uyg->guncelleyici = kabuk.durum<GuncelleyiciBileseni>();
+  uyg->guncelleyici = std::move(secenekler.guncelleyici);
   // Before any window: every document reads navigator.onLine from the program.
   uyg->sayfalar = std::make_shared<SayfaKanali>(kabuk, uyg->cevrimici.load());
   // Request tasks read it from the first request on; its task starts last.
   uyg->kuyruk = std::make_shared<KuyrukGonderici>(uyg->calisma->baglam(), KuyrukAyari{});
 
-  // 9. Registered before any window exists, so no request can miss it.
-  kabuk.durum_kaydet(uyg);
+  // 9. In the scheme handler's slot before any window exists, so no request
+  // can miss it.
+  if (secenekler.yuva) secenekler.yuva->koy(uyg);
 
   // 10. The main window.
-  if (auto p = ana_pencereyi_ac(kabuk, surum, tam_ekran); !p) {
+  if (auto p = ana_pencereyi_ac(kabuk, surum, secenekler.tam_ekran); !p) {
     return hata(Hata::Tur::Kabuk, "ana pencere açılamadı: " + p.hata().mesaj);
   }
 
@@ -162,24 +159,29 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
   return uyg;
 }
 
-int giris(kabuk::Kabuk& kabuk, bool tam_ekran) {
+int giris(kabuk::Kabuk& kabuk, bool tam_ekran, std::shared_ptr<UygulamaYuvasi> yuva) {
   const std::string surum = SURUM;
-  kabuk.sema_kaydet("velmora", sema_isleyicisi(kabuk));
-  kabuk.baslangic_kaydet([&kabuk, surum, tam_ekran]() -> Sonuc<void> {
-    auto s = kurulum(kabuk, surum, tam_ekran);
+  kabuk.sema_kaydet("velmora", sema_isleyicisi(yuva));
+
+  const Urun urun = urun_buyuk_yiginda_olustur();
+  // The updater component, configured from the product record; start-up
+  // hands it to the application state.
+  KurulumSecenekleri secenekler;
+  secenekler.tam_ekran = tam_ekran;
+  GuncelleyiciBileseni::Secenekler guncelleyici;
+  guncelleyici.ayar = urun.guncelleyici;
+  secenekler.guncelleyici = std::make_shared<GuncelleyiciBileseni>(std::move(guncelleyici));
+  secenekler.yuva = std::move(yuva);
+  // A failed start-up ends the loop; calistir() then returns non-zero and
+  // the process ends.
+  kabuk.baslangic_kaydet([&kabuk, surum, secenekler = std::move(secenekler)]() -> Sonuc<void> {
+    auto s = kurulum(kabuk, surum, secenekler);
     if (!s) {
       std::fprintf(stderr, "Velmora başlatılamadı: %s\n", s.hata().mesaj.c_str());
       return s.hata();
     }
     return {};
   });
-
-  const Urun urun = urun_buyuk_yiginda_olustur();
-  // The updater component, configured from the product record; start-up
-  // hands it to the application state.
-  GuncelleyiciBileseni::Secenekler guncelleyici;
-  guncelleyici.ayar = urun.guncelleyici;
-  kabuk.durum_kaydet(std::make_shared<GuncelleyiciBileseni>(std::move(guncelleyici)));
   if (auto s = kabuk.hazirla(urun); !s) {
     std::fprintf(stderr, "Velmora başlatılamadı: %s\n", s.hata().mesaj.c_str());
     return 1;

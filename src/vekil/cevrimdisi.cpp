@@ -7,61 +7,11 @@
 
 namespace velmora {
 
-namespace {
+// Built from cevrimdisi.html. The page reloads when the connection returns,
+// and every 30 s (timers run on while the page is hidden, just slower).
+extern const unsigned char GOMULU_CEVRIMDISI_SAYFASI[];
 
-constexpr std::string_view SAYFA_SABLONU =
-    "<!doctype html>\n"
-    "<html lang=\"tr\">\n"
-    "<head>\n"
-    "<meta charset=\"utf-8\">\n"
-    "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n"
-    "<title>Velmora</title>\n"
-    "<style>\n"
-    "  :root { --zemin: #f6f7f9; --kart: #fff; --yazi: #111827; --soluk: #6b7280; --vurgu: "
-    "#2563eb; "
-    "--cizgi: #e5e7eb; }\n"
-    "  @media (prefers-color-scheme: dark) {\n"
-    "    :root { --zemin: #0b0d12; --kart: #151922; --yazi: #f3f4f6; --soluk: #9ca3af; --vurgu: "
-    "#60a5fa; "
-    "--cizgi: #262b36; }\n"
-    "  }\n"
-    "  * { box-sizing: border-box; }\n"
-    "  body { margin: 0; min-height: 100vh; display: grid; place-items: center; padding: 16px;\n"
-    "    background: var(--zemin); color: var(--yazi); font: 15px/1.55 system-ui, \"Segoe UI\", "
-    "sans-serif; }\n"
-    "  main { width: 100%; max-width: 30rem; background: var(--kart); border: 1px solid "
-    "var(--cizgi);\n"
-    "    border-radius: 20px; padding: 28px; box-shadow: 0 10px 30px rgb(0 0 0 / .06); }\n"
-    "  .marka { font-weight: 800; letter-spacing: -.01em; color: var(--soluk); font-size: 13px; "
-    "margin: 0 0 "
-    "14px; }\n"
-    "  h1 { font-size: 20px; margin: 0 0 8px; }\n"
-    "  p { margin: 0 0 18px; color: var(--soluk); }\n"
-    "  a { color: var(--vurgu); font-weight: 600; }\n"
-    "  button { font: inherit; font-weight: 700; border: 0; border-radius: 12px; padding: 11px "
-    "18px;\n"
-    "    background: var(--vurgu); color: #fff; cursor: pointer; }\n"
-    "  button:focus-visible { outline: 3px solid color-mix(in srgb, var(--vurgu) 40%, "
-    "transparent); "
-    "outline-offset: 2px; }\n"
-    "</style>\n"
-    "</head>\n"
-    "<body>\n"
-    "<main>\n"
-    "  <p class=\"marka\">VELMORA</p>\n"
-    "  <h1>{{BASLIK}}</h1>\n"
-    "  <p>{{METIN}}</p>\n"
-    "  <button onclick=\"location.reload()\">Tekrar dene</button>\n"
-    "  {{EK}}\n"
-    "</main>\n"
-    "<script>\n"
-    // Reloads when the connection returns, and every 30 s (timers run on
-    // while the page is hidden, just slower).
-    "window.addEventListener(\"online\", function () { location.reload(); }); "
-    "setInterval(function () { location.reload(); }, 30000);\n"
-    "</script>\n"
-    "</body>\n"
-    "</html>\n";
+namespace {
 
 void hepsini_degistir(std::string& s, std::string_view eski, std::string_view yeni) {
   std::size_t i = 0;
@@ -90,8 +40,12 @@ Yanit json_hatasi() {
 
 }  // namespace
 
+std::string_view bilgi_sayfasi_sablonu() {
+  return reinterpret_cast<const char*>(GOMULU_CEVRIMDISI_SAYFASI);
+}
+
 Yanit bilgi_sayfasi(std::string_view baslik, std::string_view metin, std::string_view ek) {
-  std::string sayfa(SAYFA_SABLONU);
+  std::string sayfa(bilgi_sayfasi_sablonu());
   hepsini_degistir(sayfa, "{{BASLIK}}", etkisiz(baslik));
   hepsini_degistir(sayfa, "{{METIN}}", etkisiz(metin));
   hepsini_degistir(sayfa, "{{EK}}", etkisiz(ek));

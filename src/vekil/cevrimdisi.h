@@ -18,6 +18,10 @@ inline constexpr std::string_view CEVRIMDISI_METIN = "internet yok";
 inline constexpr std::string_view CEVRIMDISI_JSON_MESAJI =
     "İnternet yok; bu veri bu bilgisayarda daha önce açılmadı.";
 
+// The template of the program's page (cevrimdisi.html, embedded at build
+// time): "{{BASLIK}}", "{{METIN}}" and "{{EK}}" once each.
+std::string_view bilgi_sayfasi_sablonu();
+
 // The program's page from its template, status 503. The three values are
 // put in as HTML, unescaped; none can create a placeholder.
 Yanit bilgi_sayfasi(std::string_view baslik, std::string_view metin, std::string_view ek);

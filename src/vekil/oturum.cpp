@@ -191,9 +191,9 @@ std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view s, int 
     if (siliniyor) {
       ayar_sil(*uyg.veritabani, "oturum");
     } else if (auto muhurlu = metin_sifrele(deger)) {
-      ayar_yaz(*uyg.veritabani, "oturum", *muhurlu);
+      ayar_yaz(*uyg.veritabani, "oturum", muhurlu.deger());
     } else {
-      gunluk_yaz("oturum şifrelenemedi; yalnız bellekte tutuluyor");
+      gunluk_yaz("oturum şifrelenemedi; yalnız bellekte tutuluyor: " + muhurlu.hata().mesaj);
       // The older row would bring the previous user's session back at the
       // next start; without a sealed new value there is no row at all.
       ayar_sil(*uyg.veritabani, "oturum");

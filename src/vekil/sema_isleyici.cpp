@@ -71,11 +71,11 @@ void istegi_baslat(std::shared_ptr<Uygulama> uyg, Istek istek, kabuk::Yanitlayic
   }
 }
 
-kabuk::SemaIsleyici sema_isleyicisi(kabuk::Kabuk& kabuk) {
-  return [&kabuk](kabuk::SemaIstegi istek, kabuk::Yanitlayici yanitlayici) {
-    auto uyg = kabuk.durum<Uygulama>();
+kabuk::SemaIsleyici sema_isleyicisi(std::shared_ptr<UygulamaYuvasi> yuva) {
+  return [yuva = std::move(yuva)](kabuk::SemaIstegi istek, kabuk::Yanitlayici yanitlayici) {
+    auto uyg = yuva->al();
     if (!uyg || !uyg->calisma) {
-      // Only possible before start-up registered the state.
+      // Only possible before start-up put the state in the slot.
       yanitlayici(duz_yanit(503, "uygulama hazır değil"));
       return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The application state: created once by start-up, shared by reference
-// counting between the shell's registry and every request task.
+// counting between the scheme handler's slot and every request task.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -33,7 +33,7 @@ struct Uygulama {
   std::string surum;
   std::shared_ptr<SeriOkuyucu> okuyucu;
   std::shared_ptr<Calisma> calisma;
-  // The updater component registered at entry; none when nothing registered one.
+  // The updater component handed over at entry; none when none was.
   std::shared_ptr<GuncelleyiciBileseni> guncelleyici;
   // Outbox and connection news for every open page; none without a shell.
   std::shared_ptr<SayfaKanali> sayfalar;

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "depo/muhur.h"
@@ -46,16 +48,17 @@ TEST_F(LinuxMuhurTest, AnahtarIlkMuhurdeOzelDosyaOlarakYaratilir) {
   const std::string once = test::dosya_oku(anahtar);
   auto blob = sifrele("y");
   EXPECT_EQ(test::dosya_oku(anahtar), once);
-  EXPECT_EQ(sifre_coz(*blob), "y");
+  EXPECT_EQ(sifre_coz(blob.deger()), "y");
 }
 
 TEST_F(LinuxMuhurTest, BozukBlobHicbirSeyVermez) {
-  auto blob = sifrele("gizli değer");
-  ASSERT_TRUE(blob);
-  std::vector<std::string> bozuklar = {"", blob->substr(0, 24), blob->substr(0, 39),
-                                       blob->substr(0, blob->size() - 1), *blob + "x"};
-  for (std::size_t i : {std::size_t{0}, std::size_t{23}, std::size_t{24}, blob->size() - 1}) {
-    std::string b = *blob;
+  auto muhurlu = sifrele("gizli değer");
+  ASSERT_TRUE(muhurlu);
+  const std::string blob = muhurlu.deger();
+  std::vector<std::string> bozuklar = {"", blob.substr(0, 24), blob.substr(0, 39),
+                                       blob.substr(0, blob.size() - 1), blob + "x"};
+  for (std::size_t i : {std::size_t{0}, std::size_t{23}, std::size_t{24}, blob.size() - 1}) {
+    std::string b = blob;
     b[i] = static_cast<char>(b[i] ^ 0x01);
     bozuklar.push_back(b);
   }
@@ -63,16 +66,16 @@ TEST_F(LinuxMuhurTest, BozukBlobHicbirSeyVermez) {
     EXPECT_EQ(sifre_coz(b), std::nullopt) << b.size();
     EXPECT_EQ(zarfi_ac("NVS1" + b), std::nullopt) << b.size();
   }
-  EXPECT_EQ(sifre_coz(*blob), "gizli değer");
+  EXPECT_EQ(sifre_coz(blob), "gizli değer");
 }
 
 TEST_F(LinuxMuhurTest, BaskaAnahtarDosyasiylaAcilmaz) {
   auto zarf = zarfla("oturum");
   ASSERT_TRUE(zarf);
   fs::remove(ortam_.anahtar_dosyasi());
-  EXPECT_EQ(zarfi_ac(*zarf), std::nullopt);  // missing key
+  EXPECT_EQ(zarfi_ac(zarf.deger()), std::nullopt);  // missing key
   ASSERT_TRUE(zarfla("yeni anahtar"));       // creates another key
-  EXPECT_EQ(zarfi_ac(*zarf), std::nullopt);  // foreign key
+  EXPECT_EQ(zarfi_ac(zarf.deger()), std::nullopt);  // foreign key
 }
 
 TEST_F(LinuxMuhurTest, BaskaMakineKimligiyleAcilmaz) {
@@ -80,10 +83,10 @@ TEST_F(LinuxMuhurTest, BaskaMakineKimligiyleAcilmaz) {
   auto metin = metin_sifrele("oturum");
   ASSERT_TRUE(zarf && metin);
   test::dosya_yaz(ortam_.kimlik_dosyasi(), "fedcba9876543210fedcba9876543210\n");
-  EXPECT_EQ(zarfi_ac(*zarf), std::nullopt);
-  EXPECT_EQ(metin_coz(*metin), std::nullopt);
+  EXPECT_EQ(zarfi_ac(zarf.deger()), std::nullopt);
+  EXPECT_EQ(metin_coz(metin.deger()), std::nullopt);
   test::dosya_yaz(ortam_.kimlik_dosyasi(), "0123456789abcdef0123456789abcdef");
-  EXPECT_EQ(zarfi_ac(*zarf), "oturum");  // the line feed is not part of the id
+  EXPECT_EQ(zarfi_ac(zarf.deger()), "oturum");  // the line feed is not part of the id
 }
 
 TEST_F(LinuxMuhurTest, MakineKimligiSiraylaAranir) {
@@ -97,17 +100,17 @@ TEST_F(LinuxMuhurTest, MakineKimligiSiraylaAranir) {
   auto zarf = zarfla("değer");
   ASSERT_TRUE(zarf);
   makine_kimligi_yollari_test(std::vector<fs::path>{ikinci});
-  EXPECT_EQ(zarfi_ac(*zarf), "değer");
+  EXPECT_EQ(zarfi_ac(zarf.deger()), "değer");
   makine_kimligi_yollari_test(std::vector<fs::path>{ortam_.kimlik_dosyasi(), ikinci});
-  EXPECT_EQ(zarfi_ac(*zarf), std::nullopt);
+  EXPECT_EQ(zarfi_ac(zarf.deger()), std::nullopt);
 
   // No id at all still seals, but with a key of its own.
   makine_kimligi_yollari_test(std::vector<fs::path>{yok});
   auto kimliksiz = zarfla("değer");
   ASSERT_TRUE(kimliksiz);
-  EXPECT_EQ(zarfi_ac(*kimliksiz), "değer");
+  EXPECT_EQ(zarfi_ac(kimliksiz.deger()), "değer");
   makine_kimligi_yollari_test(std::vector<fs::path>{ikinci});
-  EXPECT_EQ(zarfi_ac(*kimliksiz), std::nullopt);
+  EXPECT_EQ(zarfi_ac(kimliksiz.deger()), std::nullopt);
 }
 
 TEST_F(LinuxMuhurTest, YabanciYaDaOkunamayanAnahtarKullanilmazVeEzilmez) {
@@ -120,52 +123,67 @@ TEST_F(LinuxMuhurTest, YabanciYaDaOkunamayanAnahtarKullanilmazVeEzilmez) {
   struct Durum {
     const char* ad;
     std::function<void()> hazirla;
+    std::string neden;  // what the failed seal says
   };
   const fs::path hedef = klasor_.yol() / "hedef";
+  const std::string kullanilamaz = "anahtar dosyası kullanılamaz (";
   std::vector<Durum> durumlar = {
-      {"başkaları okuyabilir", [&] { fs::permissions(anahtar, fs::perms(0644)); }},
-      {"kısa", [&] { test::dosya_yaz(anahtar, gercek.substr(0, 31)); }},
-      {"uzun", [&] { test::dosya_yaz(anahtar, gercek + "x"); }},
-      {"boş", [&] { test::dosya_yaz(anahtar, ""); }},
+      {"başkaları okuyabilir", [&] { fs::permissions(anahtar, fs::perms(0644)); },
+       kullanilamaz + "başkalarına açık): " + anahtar.string()},
+      {"kısa", [&] { test::dosya_yaz(anahtar, gercek.substr(0, 31)); },
+       kullanilamaz + "boyu yanlış)"},
+      {"uzun", [&] { test::dosya_yaz(anahtar, gercek + "x"); }, kullanilamaz + "boyu yanlış)"},
+      {"boş", [&] { test::dosya_yaz(anahtar, ""); }, kullanilamaz + "boyu yanlış)"},
       {"klasör",
        [&] {
          fs::remove(anahtar);
          fs::create_directory(anahtar);
-       }},
+       },
+       kullanilamaz + "düz dosya değil)"},
       {"bağ",
        [&] {
          test::dosya_yaz(hedef, gercek);
          fs::permissions(hedef, fs::perms(0600));
          fs::remove(anahtar);
          fs::create_symlink(hedef, anahtar);
-       }},
+       },
+       "anahtar dosyası açılamadı: " + anahtar.string() + ": " + std::strerror(ELOOP)},
   };
   if (::geteuid() == 0) {
-    durumlar.push_back(
-        {"başka kullanıcının", [&] { ASSERT_EQ(::chown(anahtar.c_str(), 4242, 4242), 0); }});
+    durumlar.push_back({"başka kullanıcının",
+                        [&] { ASSERT_EQ(::chown(anahtar.c_str(), 4242, 4242), 0); },
+                        kullanilamaz + "başka kullanıcının)"});
   }
   for (auto& d : durumlar) {
     SCOPED_TRACE(d.ad);
     test::dosya_yaz(anahtar, gercek);
     fs::permissions(anahtar, fs::perms(0600));
     d.hazirla();
-    EXPECT_EQ(zarfi_ac(*zarf), std::nullopt);
-    EXPECT_EQ(sifrele("yeni"), std::nullopt);  // a bad key is never replaced
+    EXPECT_EQ(zarfi_ac(zarf.deger()), std::nullopt);
+    auto s = sifrele("yeni");  // a bad key is never replaced
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.hata().mesaj.rfind(d.neden, 0), 0u) << s.hata().mesaj;
     std::error_code ec;
     fs::remove_all(anahtar, ec);
   }
   test::dosya_yaz(anahtar, gercek);
   fs::permissions(anahtar, fs::perms(0600));
-  EXPECT_EQ(zarfi_ac(*zarf), "değer");
+  EXPECT_EQ(zarfi_ac(zarf.deger()), "değer");
 }
 
 TEST_F(LinuxMuhurTest, AnahtarKlasoruYaratilamazsaMuhurlenmez) {
   const fs::path dosya = klasor_.yol() / "dosya";
   test::dosya_yaz(dosya, "klasör değil");
   ortam_.yapilandirmayi_degistir(dosya);
-  EXPECT_EQ(sifrele("x"), std::nullopt);
-  EXPECT_EQ(zarfla("x"), std::nullopt);
-  EXPECT_EQ(metin_sifrele("x"), std::nullopt);
+  // Each form of sealing fails with the reason: the key's path runs
+  // through a file.
+  const std::string neden = "anahtar dosyası açılamadı: " +
+                            (dosya / "com.quorin.velmora" / "muhur.anahtar").string() + ": " +
+                            std::strerror(ENOTDIR);
+  for (const auto& s : {sifrele("x"), zarfla("x"), metin_sifrele("x")}) {
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.hata().mesaj, neden);
+  }
   ortam_.yapilandirmayi_degistir("goreli/yol");  // relative: falls back to HOME
   test::OrtamDegiskeni ev("HOME", (klasor_.yol() / "ev").string());
   auto zarf = zarfla("x");
@@ -175,15 +193,15 @@ TEST_F(LinuxMuhurTest, AnahtarKlasoruYaratilamazsaMuhurlenmez) {
 }
 
 TEST_F(LinuxMuhurTest, IlkMuhurAyniAndaTekAnahtarYaratir) {
-  std::vector<std::optional<std::string>> bloblar(8);
+  std::vector<std::optional<Sonuc<std::string>>> bloblar(8);
   std::vector<std::thread> iplikler;
   for (std::size_t i = 0; i < bloblar.size(); ++i) {
     iplikler.emplace_back([&bloblar, i] { bloblar[i] = sifrele("eş zamanlı"); });
   }
   for (auto& t : iplikler) t.join();
   for (const auto& b : bloblar) {
-    ASSERT_TRUE(b);
-    EXPECT_EQ(sifre_coz(*b), "eş zamanlı");
+    ASSERT_TRUE(b && *b) << (b ? b->hata().mesaj : "");
+    EXPECT_EQ(sifre_coz(b->deger()), "eş zamanlı");
   }
 }
 

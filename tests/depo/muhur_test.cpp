@@ -25,18 +25,18 @@ TEST_F(MuhurTest, GidisDonus) {
   for (const std::string& duz : {std::string(), std::string("a"), std::string("NVS1"),
                                  tum_baytlar(), std::string(100'000, 'x')}) {
     auto blob = sifrele(duz);
-    ASSERT_TRUE(blob);
-    EXPECT_EQ(sifre_coz(*blob), duz);
+    ASSERT_TRUE(blob) << blob.hata().mesaj;
+    EXPECT_EQ(sifre_coz(blob.deger()), duz);
     auto zarf = zarfla(duz);
-    ASSERT_TRUE(zarf);
-    EXPECT_EQ(zarf->substr(0, 4), "NVS1");
-    EXPECT_EQ(zarfi_ac(*zarf), duz);
+    ASSERT_TRUE(zarf) << zarf.hata().mesaj;
+    EXPECT_EQ(zarf.deger().substr(0, 4), "NVS1");
+    EXPECT_EQ(zarfi_ac(zarf.deger()), duz);
   }
   for (const std::string& metin :
        {std::string(), std::string("çerez=ğüşİ; değer"), std::string("is_takibi_session=abc123")}) {
     auto t = metin_sifrele(metin);
-    ASSERT_TRUE(t);
-    EXPECT_EQ(metin_coz(*t), metin);
+    ASSERT_TRUE(t) << t.hata().mesaj;
+    EXPECT_EQ(metin_coz(t.deger()), metin);
   }
 }
 
@@ -44,8 +44,8 @@ TEST_F(MuhurTest, AyniGirdiHerSeferindeBaskaBlobVerir) {
   auto a = sifrele("aynı");
   auto b = sifrele("aynı");
   ASSERT_TRUE(a && b);
-  EXPECT_NE(*a, *b);  // a fresh nonce each time
-  EXPECT_EQ(a->find("aynı"), std::string::npos);
+  EXPECT_NE(a.deger(), b.deger());  // a fresh nonce each time
+  EXPECT_EQ(a.deger().find("aynı"), std::string::npos);
 }
 
 TEST_F(MuhurTest, ZarfKurallari) {
@@ -81,7 +81,8 @@ TEST_F(MuhurTest, MetinCozKanonikOlmayanBase64uReddeder) {
                               t.find_first_of("+/") == std::string::npos);
        ++i) {
     duz = std::string(3 + i % 48, 'a');
-    t = metin_sifrele(duz).value_or("");
+    auto m = metin_sifrele(duz);
+    t = m ? m.deger() : std::string();
   }
   ASSERT_EQ(t.substr(t.size() - 2), "==");
   ASSERT_NE(t.find_first_of("+/"), std::string::npos);
@@ -124,9 +125,10 @@ TEST_F(MuhurTest, MetinCozKanonikOlmayanBase64uReddeder) {
 TEST_F(MuhurTest, MetinCozUtf8OlmayaniReddeder) {
   auto blob = sifrele("\xff\xfe ge\xc3");
   ASSERT_TRUE(blob);
-  EXPECT_EQ(metin_coz(base64_kodla(*blob)), std::nullopt);
+  EXPECT_EQ(metin_coz(base64_kodla(blob.deger())), std::nullopt);
   auto gecerli = sifrele("ğ");
-  EXPECT_EQ(metin_coz(base64_kodla(*gecerli)), "ğ");
+  ASSERT_TRUE(gecerli);
+  EXPECT_EQ(metin_coz(base64_kodla(gecerli.deger())), "ğ");
   EXPECT_EQ(metin_coz(""), std::nullopt);  // valid Base64 of nothing, not a sealed blob
 }
 

@@ -7,16 +7,17 @@ namespace velmora {
 namespace {
 
 TEST(WindowsMuhurTest, BozukBlobHicbirSeyVermez) {
-  auto blob = sifrele("gizli değer");
-  ASSERT_TRUE(blob);
-  ASSERT_GT(blob->size(), 64u);
+  auto muhurlu = sifrele("gizli değer");
+  ASSERT_TRUE(muhurlu) << muhurlu.hata().mesaj;
+  const std::string blob = muhurlu.deger();
+  ASSERT_GT(blob.size(), 64u);
   // No row with bytes appended: wine's data protection ignores them.
-  std::vector<std::string> bozuklar = {"", blob->substr(0, blob->size() / 2),
-                                       blob->substr(0, blob->size() - 1)};
+  std::vector<std::string> bozuklar = {"", blob.substr(0, blob.size() / 2),
+                                       blob.substr(0, blob.size() - 1)};
   // The tail holds the cipher text and its signature. Some systems ignore
   // most header bytes, so the header is not where damage is sure to show.
   for (std::size_t geri : {std::size_t{1}, std::size_t{8}, std::size_t{40}}) {
-    std::string b = *blob;
+    std::string b = blob;
     b[b.size() - geri] = static_cast<char>(b[b.size() - geri] ^ 0x01);
     bozuklar.push_back(b);
   }
@@ -24,7 +25,7 @@ TEST(WindowsMuhurTest, BozukBlobHicbirSeyVermez) {
     EXPECT_EQ(sifre_coz(b), std::nullopt) << b.size();
     EXPECT_EQ(zarfi_ac("NVS1" + b), std::nullopt) << b.size();
   }
-  EXPECT_EQ(sifre_coz(*blob), "gizli değer");
+  EXPECT_EQ(sifre_coz(blob), "gizli değer");
 }
 
 }  // namespace

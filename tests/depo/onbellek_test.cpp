@@ -237,9 +237,15 @@ TEST_F(OnbellekTest, MuhurlenemezseGunluklerEskiSatirKalir) {
 
   onbellege_yaz(*vt_, "/panel?id=1", false, kayit("yeni", 20, 500));
   onbellege_yaz(*vt_, "/panel?id=2", false, kayit("yeni", 20, 500));
-  EXPECT_EQ(gunluk(),
-            (std::vector<std::string>{"önbellek şifrelenemedi, yazılmadı (/panel?id=1)",
-                                      "önbellek şifrelenemedi, yazılmadı (/panel?id=2)"}));
+  // A line each, with the sealing's reason after it.
+  const auto g = gunluk();
+  ASSERT_EQ(g.size(), 2u);
+  for (std::size_t i = 0; i < g.size(); ++i) {
+    const std::string onek =
+        "önbellek şifrelenemedi, yazılmadı (/panel?id=" + std::to_string(i + 1) + "): ";
+    EXPECT_EQ(g[i].rfind(onek, 0), 0u) << g[i];
+    EXPECT_GT(g[i].size(), onek.size()) << g[i];
+  }
   const auto sonra = ham("/panel?id=1");
   ASSERT_TRUE(sonra);
   EXPECT_EQ(sonra->govde, once->govde);

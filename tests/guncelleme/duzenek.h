@@ -81,6 +81,7 @@ class GuncellemeDuzenegi : public ::testing::Test {
       std::lock_guard<std::mutex> k(mu_);
       ++yeniden_;
     };
+    s.platform = platform_;
     uyg_->guncelleyici = std::make_shared<GuncelleyiciBileseni>(std::move(s));
   }
 
@@ -163,6 +164,9 @@ class GuncellemeDuzenegi : public ::testing::Test {
   }
 
   std::function<void()> besleme_kancasi_;  // runs on each feed request, before answering
+  // How the next component counts this copy as installed (unset: as the
+  // platform tells it; a test program is never installed from a package).
+  std::optional<PlatformKimligi> platform_;
 
   GeciciKlasor klasor_;
   Imzaci imzaci_;

@@ -3,16 +3,12 @@
 // folder; an updater that trusts that key and runs an older version finds
 // the update, verifies it and hands the package to the desktop's handler.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <sstream>
 
-#include "guncelleme/guncelleyici.h"
-#include "guncelleme/imzaci.h"
-#include "ortak/gecici_klasor.h"
+#include "guncelleme/duzenek.h"
 #include "ortak/komut.h"
 #include "ortak/ornek_sunucu.h"
 
@@ -23,30 +19,33 @@ namespace fs = std::filesystem;
 
 const char* const PAKET_ADI = "velmora-masaustu_0.5.0_amd64.deb";
 
-class YayinTest : public ::testing::Test {
+// The update fixture's component and recorders, pointed at the sample
+// server that serves what the release tool wrote.
+class YayinTest : public test::GuncellemeDuzenegi {
  protected:
   void SetUp() override {
-    for (const char* ad : {"SNAP", "APPIMAGE", "http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-      unsetenv(ad);
+    test::GuncellemeDuzenegi::SetUp();
     anahtar_uret("yayin");
     anahtar_uret("baska");
-    paket_ = k_.yol() / "paket.deb";
+    paket_ = klasor_.yol() / "paket.deb";
     paketi_yap(paket_);
     fs::create_directory(yayin_);
-    sunucu_ = std::make_unique<test::OrnekSunucu>(false,
-                                                  std::vector<std::string>{"--yayin", yayin_});
+    yayin_sunucusu_ = std::make_unique<test::OrnekSunucu>(
+        false, std::vector<std::string>{"--yayin", yayin_});
+    // Installed from the .deb: the feed's entry for that kind of package.
+    platform_ = PlatformKimligi{"linux", "x86_64", "deb"};
   }
 
   void anahtar_uret(const std::string& ad) {
     ASSERT_TRUE(test::sessizce_basarili({"minisign", "-G", "-W", "-q", "-p",
-                                         (k_.yol() / (ad + ".pub")).string(), "-s",
-                                         (k_.yol() / (ad + ".key")).string()}));
+                                         (klasor_.yol() / (ad + ".pub")).string(), "-s",
+                                         (klasor_.yol() / (ad + ".key")).string()}));
   }
 
   // A small real package in place of the built one: the tool reads its
   // control fields, the rest is only bytes to sign and serve.
   void paketi_yap(const fs::path& cikti, const std::string& surum = "0.5.0") {
-    const auto kok = k_.yol() / ("paket-" + surum);
+    const auto kok = klasor_.yol() / ("paket-" + surum);
     fs::create_directories(kok / "DEBIAN");
     fs::create_directories(kok / "usr" / "bin");
     test::dosya_yaz(kok / "DEBIAN" / "control",
@@ -68,42 +67,25 @@ class YayinTest : public ::testing::Test {
   test::KomutSonucu yayinla_hazir(const std::string& surum = "0.5.0",
                                   const std::string& guvenilen = "yayin") {
     return yayinla({"--paket", paket_.string(), "--acik-anahtar",
-                    (k_.yol() / (guvenilen + ".pub")).string(), "--adres",
-                    sunucu_->adres() + "/api/indir", "--notlar", "Yeni kasa ekranı", "--cikti",
-                    yayin_, surum, (k_.yol() / "yayin.key").string()});
+                    (klasor_.yol() / (guvenilen + ".pub")).string(), "--adres",
+                    yayin_sunucusu_->adres() + "/api/indir", "--notlar", "Yeni kasa ekranı",
+                    "--cikti", yayin_, surum, (klasor_.yol() / "yayin.key").string()});
   }
 
-  // An updater as a program built with `anahtar` would make, installed from
-  // the .deb; the exit and the desktop's handler are recorded.
-  std::unique_ptr<GuncelleyiciBileseni> bilesen(const std::string& uc_nokta,
-                                                const std::string& anahtar = "yayin") {
-    GuncelleyiciBileseni::Secenekler s;
-    s.ayar.uc_noktalar = {sunucu_->adres() + uc_nokta};
-    s.ayar.acik_anahtar = test::base64(test::dosya_oku(k_.yol() / (anahtar + ".pub")));
-    s.ayar.kurulum_kipi = "passive";
-    s.platform = PlatformKimligi{"linux", "x86_64", "deb"};
-    s.disarida_ac = [this](std::string a) -> Sonuc<void> {
-      std::lock_guard<std::mutex> k(mu_);
-      acilanlar_.push_back(std::move(a));
-      return {};
-    };
-    s.cikis = [this](int kod) {
-      std::lock_guard<std::mutex> k(mu_);
-      cikislar_.push_back(kod);
-    };
-    s.yeniden_baslat = [] {};
-    return std::make_unique<GuncelleyiciBileseni>(std::move(s));
+  // The updater of a program built with `anahtar`, installed from the .deb;
+  // the fixture records its exit and the desktop's handler.
+  const GuncelleyiciBileseni& bilesen(const std::string& uc_nokta,
+                                      const std::string& anahtar = "yayin") {
+    bileseni_kur(test::base64(test::dosya_oku(klasor_.yol() / (anahtar + ".pub"))),
+                 yayin_sunucusu_->adres() + uc_nokta);
+    return *uyg_->guncelleyici;
   }
 
   bool yayin_bos() const { return fs::directory_iterator(yayin_) == fs::directory_iterator(); }
 
-  test::GeciciKlasor k_;
-  const std::string yayin_ = (k_.yol() / "yayin").string();
+  const std::string yayin_ = (klasor_.yol() / "yayin").string();
   fs::path paket_;
-  std::unique_ptr<test::OrnekSunucu> sunucu_;
-  std::mutex mu_;
-  std::vector<std::string> acilanlar_;
-  std::vector<int> cikislar_;
+  std::unique_ptr<test::OrnekSunucu> yayin_sunucusu_;
 };
 
 TEST_F(YayinTest, EskiSurumGuncellemeyiBulurDogrularVePaketiDevreder) {
@@ -124,15 +106,15 @@ TEST_F(YayinTest, EskiSurumGuncellemeyiBulurDogrularVePaketiDevreder) {
     SCOPED_TRACE(uc_nokta);
     acilanlar_.clear();
     cikislar_.clear();
-    const auto b = bilesen(uc_nokta);
+    const auto& b = bilesen(uc_nokta);
 
-    auto guncel = b->guncelleyici_al("0.5.0");
+    auto guncel = b.guncelleyici_al("0.5.0");
     ASSERT_TRUE(guncel) << guncel.hata().mesaj;
     auto yok = guncel.deger().sorgula();
     ASSERT_TRUE(yok) << yok.hata().mesaj;
     EXPECT_FALSE(yok.deger());  // the same version is no update
 
-    auto eski = b->guncelleyici_al("0.4.0");
+    auto eski = b.guncelleyici_al("0.4.0");
     ASSERT_TRUE(eski) << eski.hata().mesaj;
     auto bulunan = eski.deger().sorgula();
     ASSERT_TRUE(bulunan) << bulunan.hata().mesaj;
@@ -140,7 +122,7 @@ TEST_F(YayinTest, EskiSurumGuncellemeyiBulurDogrularVePaketiDevreder) {
     const Guncelleme& g = *bulunan.deger();
     EXPECT_EQ(g.surum, "0.5.0");
     EXPECT_EQ(g.notlar, "Yeni kasa ekranı");
-    EXPECT_EQ(g.adres, sunucu_->adres() + "/api/indir/" + PAKET_ADI);
+    EXPECT_EQ(g.adres, yayin_sunucusu_->adres() + "/api/indir/" + PAKET_ADI);
 
     auto kur = eski.deger().indir_ve_kur(g);
     ASSERT_TRUE(kur) << kur.hata().mesaj;
@@ -155,8 +137,8 @@ TEST_F(YayinTest, EskiSurumGuncellemeyiBulurDogrularVePaketiDevreder) {
 
 TEST_F(YayinTest, BaskaAnahtaraGuvenenProgramPaketiDevretmez) {
   ASSERT_EQ(yayinla_hazir().kod, 0);
-  const auto b = bilesen("/api/indir/guncelleme", "baska");
-  auto eski = b->guncelleyici_al("0.4.0");
+  const auto& b = bilesen("/api/indir/guncelleme", "baska");
+  auto eski = b.guncelleyici_al("0.4.0");
   ASSERT_TRUE(eski);
   auto bulunan = eski.deger().sorgula();
   ASSERT_TRUE(bulunan && bulunan.deger());
@@ -185,15 +167,15 @@ TEST_F(YayinTest, UyusmayanYayinYazilmaz) {
     EXPECT_TRUE(yayin_bos()) << d.ad;
   }
 
-  const auto yeni = k_.yol() / "yeni.deb";
+  const auto yeni = klasor_.yol() / "yeni.deb";
   paketi_yap(yeni, "0.6.0");
   const auto r = yayinla({"--paket", yeni.string(), "--acik-anahtar",
-                          (k_.yol() / "yayin.pub").string(), "--cikti", yayin_, "0.6.0",
-                          (k_.yol() / "yayin.key").string()});
+                          (klasor_.yol() / "yayin.pub").string(), "--cikti", yayin_, "0.6.0",
+                          (klasor_.yol() / "yayin.key").string()});
   EXPECT_EQ(r.kod, 1) << r.hata_cikti;  // no address to put in the feed
   EXPECT_TRUE(yayin_bos());
 
-  const auto bilinmeyen = yayinla({"--bilinmeyen", "0.5.0", (k_.yol() / "yayin.key").string()});
+  const auto bilinmeyen = yayinla({"--bilinmeyen", "0.5.0", (klasor_.yol() / "yayin.key").string()});
   EXPECT_EQ(bilinmeyen.kod, 2);
   EXPECT_EQ(bilinmeyen.hata_cikti.rfind("Kullanım: scripts/yayinla.sh", 0), 0u)
       << bilinmeyen.hata_cikti;

@@ -184,9 +184,11 @@ class SahteMotorlu : public ::testing::Test {
     uyg_->veritabani = std::move(vt).deger();
     uyg_->istemci = std::move(ist).deger();
     uyg_->calisma = std::move(calisma);
+    auto yuva = std::make_shared<UygulamaYuvasi>();
+    yuva->koy(uyg_);
     // The proxy's own answers, to compare with what reaches the engine.
-    kabuk->sema_kaydet("velmora", [this, gercek = sema_isleyicisi(*kabuk)](SemaIstegi i,
-                                                                         Yanitlayici y) {
+    kabuk->sema_kaydet("velmora", [this, gercek = sema_isleyicisi(std::move(yuva))](
+                                      SemaIstegi i, Yanitlayici y) {
       gercek(std::move(i), [this, y = std::move(y)](SemaYaniti c) {
         {
           std::lock_guard<std::mutex> k(mu_);
@@ -195,7 +197,6 @@ class SahteMotorlu : public ::testing::Test {
         y(std::move(c));
       });
     });
-    kabuk->durum_kaydet(uyg_);
   }
 
   void TearDown() override {

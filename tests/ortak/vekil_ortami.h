@@ -42,8 +42,9 @@ class VekilOrtami {
     uyg_->veritabani = std::move(vt).deger();
     uyg_->istemci = std::move(ist).deger();
     uyg_->calisma = std::move(calisma);
-    kabuk_.sema_kaydet("velmora", sema_isleyicisi(kabuk_));
-    kabuk_.durum_kaydet(uyg_);
+    auto yuva = std::make_shared<UygulamaYuvasi>();
+    yuva->koy(uyg_);
+    kabuk_.sema_kaydet("velmora", sema_isleyicisi(std::move(yuva)));
   }
   ~VekilOrtami() {
     uyg_->calisma->durdur();

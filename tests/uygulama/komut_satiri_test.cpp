@@ -57,7 +57,7 @@ TEST(KomutSatiri, YardimSecenekleriVeOrtamDegiskenleriniSayar) {
 }
 
 // The program answers these before anything starts (no DISPLAY needed);
-// a wrong option is tried under Xvfb in tests/kabuk/program_test.cpp.
+// a wrong option is tried under Xvfb in tests/uctan_uca/program_test.cpp.
 class ProgramKomutSatiri : public ::testing::Test {
  protected:
   test::KomutSonucu calistir(const std::string& arguman) {

@@ -11,23 +11,29 @@
 namespace velmora {
 namespace {
 
-// The entry registers the updater component from the product record, and
-// start-up hands it to the application state.
-TEST(KurulumGuncelleme, GirisGuncelleyiciyiUrunKaydindanKaydeder) {
+// The entry builds the updater component from the product record and hands
+// it to start-up, which puts it into the application state; the state
+// reaches the scheme handler's slot, so requests are answered.
+TEST(KurulumGuncelleme, GirisGuncelleyiciyiUrunKaydindanVerir) {
   test::UygulamaOrtami ortam;
   kabuk::BosKabuk kabuk;
-  auto kod = std::async(std::launch::async, [&] { return giris(kabuk); });
+  auto yuva = std::make_shared<UygulamaYuvasi>();
+  auto kod = std::async(std::launch::async, [&] { return giris(kabuk, false, yuva); });
 
   std::shared_ptr<Uygulama> uyg;
-  for (int i = 0; i < 1000 && !(uyg = kabuk.durum<Uygulama>()); ++i) {
+  for (int i = 0; i < 1000 && !(uyg = yuva->al()); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_TRUE(uyg);
   ASSERT_TRUE(uyg->guncelleyici);
-  EXPECT_EQ(uyg->guncelleyici, kabuk.durum<GuncelleyiciBileseni>());
   // The built-in feed address and key are usable: an updater can be had.
   auto g = uyg->guncelleyici->guncelleyici_al(uyg->surum);
   EXPECT_TRUE(g) << g.hata().mesaj;
+  // The handler giris registered reads the same slot: a request is routed,
+  // not refused as "uygulama hazır değil".
+  auto y = kabuk.istek("velmora", Istek{"GET", "velmora://localhost/__masaustu/guncelleme", {}, {}})
+               .get();
+  EXPECT_EQ(y.durum, 200) << y.govde;
 
   kabuk.bitir();
   EXPECT_EQ(kod.get(), 0);

@@ -43,7 +43,9 @@ class KurulumTest : public ::testing::Test {
 TEST_F(KurulumTest, IlkBaslangicKlasoruVeritabaniniVePencereyiKurar) {
   ortam_.sunucu("http://127.0.0.1:9///");
   kabuk::BosKabuk kabuk;
-  auto s = kurulum(kabuk, "0.5.0");
+  KurulumSecenekleri secenekler;
+  secenekler.yuva = std::make_shared<UygulamaYuvasi>();
+  auto s = kurulum(kabuk, "0.5.0", secenekler);
   ASSERT_TRUE(s) << s.hata().mesaj;
   auto uyg = s.deger();
 
@@ -59,7 +61,8 @@ TEST_F(KurulumTest, IlkBaslangicKlasoruVeritabaniniVePencereyiKurar) {
   EXPECT_EQ(uyg->surum, "0.5.0");
   EXPECT_EQ(uyg->oturum_nesli.load(), 0u);
   EXPECT_TRUE(uyg->cevrimici.load());
-  EXPECT_EQ(kabuk.durum<Uygulama>(), uyg);
+  EXPECT_EQ(secenekler.yuva->al(), uyg);
+  EXPECT_FALSE(uyg->guncelleyici);  // none was handed over
 
   const auto pencereler = kabuk.pencereler();
   ASSERT_EQ(pencereler.size(), 1u);
@@ -78,7 +81,9 @@ TEST_F(KurulumTest, IlkBaslangicKlasoruVeritabaniniVePencereyiKurar) {
 // the window leaves full screen.
 TEST_F(KurulumTest, TamEkranAnaPencereyeGecer) {
   kabuk::BosKabuk kabuk;
-  auto s = kurulum(kabuk, "0.5.0", true);
+  KurulumSecenekleri secenekler;
+  secenekler.tam_ekran = true;
+  auto s = kurulum(kabuk, "0.5.0", secenekler);
   ASSERT_TRUE(s) << s.hata().mesaj;
   const auto pencereler = kabuk.pencereler();
   ASSERT_EQ(pencereler.size(), 1u);

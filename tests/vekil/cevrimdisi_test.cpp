@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <string>
+#include <string_view>
 
 #include "depo/onbellek.h"
+#include "ortak/gecici_klasor.h"
 #include "ortak/ornek_sunucu.h"
 #include "ortak/vekil_ortami.h"
 
@@ -23,51 +25,60 @@ const std::string SAYFA_METNI =
     "<a href=\"/market\">Market kasası</a> · <a href=\"/kiosk\">Kafe kasası</a> · <a "
     "href=\"/dashboard\">Panel</a>";
 
-std::vector<std::string> satirlar(const std::string& s) {
-  std::vector<std::string> v;
-  std::istringstream g(s);
-  for (std::string satir; std::getline(g, satir);) v.push_back(satir);
-  return v;
+const std::string SABLON = std::string(VELMORA_KAYNAK_KOKU) + "/src/vekil/cevrimdisi.html";
+
+std::size_t kac_kez(std::string_view s, std::string_view parca) {
+  std::size_t n = 0;
+  for (auto i = s.find(parca); i != std::string_view::npos; i = s.find(parca, i + parca.size())) {
+    ++n;
+  }
+  return n;
 }
 
-TEST(BilgiSayfasi, SablonSatirlariVeYerTutucular) {
+std::string degistir(std::string s, std::string_view eski, std::string_view yeni) {
+  const auto i = s.find(eski);
+  if (i != std::string::npos) s.replace(i, eski.size(), yeni);
+  return s;
+}
+
+// The embedded template is the file, and its three placeholders are all it
+// has, once each.
+TEST(BilgiSayfasi, SablonDosyaninKendisiYerTutucularBirerKez) {
+  const std::string_view sablon = bilgi_sayfasi_sablonu();
+  EXPECT_EQ(sablon, test::dosya_oku(SABLON));
+  for (const char* yer : {"{{BASLIK}}", "{{METIN}}", "{{EK}}"}) {
+    EXPECT_EQ(kac_kez(sablon, yer), 1u) << yer;
+  }
+  EXPECT_EQ(kac_kez(sablon, "{{"), 3u);
+}
+
+TEST(BilgiSayfasi, YerTutucularDegerlerleDolar) {
   auto y = bilgi_sayfasi("Başlık <b>", "Metin", "<p>ek</p>");
   EXPECT_EQ(y.durum, 503);
   EXPECT_EQ(y.basliklar, (std::vector<Baslik>{{"content-type", "text/html; charset=utf-8"},
                                               {"cache-control", "no-store"}}));
-  const auto s = satirlar(y.govde);
-  ASSERT_EQ(s.size(), 38u);
-  EXPECT_EQ(y.govde.back(), '\n');
-  EXPECT_EQ(s[0], "<!doctype html>");
-  EXPECT_EQ(s[1], "<html lang=\"tr\">");
-  EXPECT_EQ(s[7],
-            "  :root { --zemin: #f6f7f9; --kart: #fff; --yazi: #111827; --soluk: #6b7280; --vurgu: "
-            "#2563eb; "
-            "--cizgi: #e5e7eb; }");
-  EXPECT_EQ(
-      s[9],
-      "    :root { --zemin: #0b0d12; --kart: #151922; --yazi: #f3f4f6; --soluk: #9ca3af; --vurgu: "
-      "#60a5fa; --cizgi: #262b36; }");
-  EXPECT_EQ(
-      s[13],
-      "    background: var(--zemin); color: var(--yazi); font: 15px/1.55 system-ui, \"Segoe UI\", "
-      "sans-serif; }");
-  EXPECT_EQ(s[27], "  <p class=\"marka\">VELMORA</p>");
-  EXPECT_EQ(s[28], "  <h1>Başlık <b></h1>");
-  EXPECT_EQ(s[29], "  <p>Metin</p>");
-  EXPECT_EQ(s[30], "  <button onclick=\"location.reload()\">Tekrar dene</button>");
-  EXPECT_EQ(s[31], "  <p>ek</p>");
-  EXPECT_EQ(s[33], "<script>");
-  EXPECT_NE(s[34].find("\"online\""), std::string::npos);
-  EXPECT_NE(s[34].find("30000"), std::string::npos);
-  EXPECT_EQ(s[37], "</html>");
+  std::string beklenen(bilgi_sayfasi_sablonu());
+  beklenen = degistir(beklenen, "{{BASLIK}}", "Başlık <b>");
+  beklenen = degistir(beklenen, "{{METIN}}", "Metin");
+  beklenen = degistir(beklenen, "{{EK}}", "<p>ek</p>");
+  EXPECT_EQ(y.govde, beklenen);
+  EXPECT_EQ(y.govde.find("{{"), std::string::npos);
+  // A Turkish page that tries again on its own: when the connection returns
+  // and every 30 s.
+  EXPECT_NE(y.govde.find("<html lang=\"tr\">"), std::string::npos);
+  EXPECT_NE(y.govde.find("<h1>Başlık <b></h1>"), std::string::npos);
+  EXPECT_NE(y.govde.find("<button onclick=\"location.reload()\">Tekrar dene</button>"),
+            std::string::npos);
+  EXPECT_NE(y.govde.find("addEventListener(\"online\""), std::string::npos);
+  EXPECT_NE(y.govde.find("30000"), std::string::npos);
 }
 
 TEST(BilgiSayfasi, DegerYerTutucuYaratamaz) {
-  const auto s = satirlar(bilgi_sayfasi("{{METIN}}", "metin", "{{{EK}}").govde);
-  EXPECT_EQ(s[28], "  <h1>{ {METIN}}</h1>");
-  EXPECT_EQ(s[29], "  <p>metin</p>");
-  EXPECT_EQ(s[31], "  { { {EK}}");
+  const std::string g = bilgi_sayfasi("{{METIN}}", "metin", "{{{EK}}").govde;
+  EXPECT_NE(g.find("<h1>{ {METIN}}</h1>"), std::string::npos) << g;
+  EXPECT_NE(g.find("<p>metin</p>"), std::string::npos) << g;
+  EXPECT_NE(g.find("{ { {EK}}"), std::string::npos) << g;
+  EXPECT_EQ(g.find("{{"), std::string::npos) << g;
 }
 
 // Offline: the server's address is a closed port.

@@ -313,6 +313,13 @@ TEST_F(Kuyruk, MuhurlenemeyenSatis507Alir) {
   EXPECT_EQ(y.durum, 507);
   EXPECT_EQ(y.govde, "{\"error\":\"Satış kuyruğa alınamadı\",\"neden\":\"şifrelenemedi\"}");
   EXPECT_EQ(satir_sayisi(), 0);
+  // The page is told only that sealing failed; the log says why.
+  const auto g = o_->gunluk();
+  const std::string onek = "kuyruk kaydı şifrelenemedi: ";
+  const auto neden = std::find_if(g.begin(), g.end(), [&](const std::string& s) {
+    return s.rfind(onek, 0) == 0 && s.size() > onek.size();
+  });
+  EXPECT_NE(neden, g.end());
 }
 
 TEST_F(Kuyruk, YalnizIsaretliYazmalarKuyrugaGirer) {

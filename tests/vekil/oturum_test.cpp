@@ -288,8 +288,12 @@ TEST_F(OturumTest, MuhurlenemeyenYeniOturumEskiSatiriSiler) {
   EXPECT_EQ(ortam_.oturum(), "yeni-kullanici");
   EXPECT_EQ(ortam_.uyg().oturum_nesli.load(), nesil + 1);
   EXPECT_FALSE(ayar_oku(ortam_.vt(), "oturum"));
-  EXPECT_EQ(ortam_.gunluk(),
-            std::vector<std::string>{"oturum şifrelenemedi; yalnız bellekte tutuluyor"});
+  // One line, with the sealing's reason after it.
+  const auto g = ortam_.gunluk();
+  ASSERT_EQ(g.size(), 1u);
+  const std::string onek = "oturum şifrelenemedi; yalnız bellekte tutuluyor: ";
+  EXPECT_EQ(g[0].rfind(onek, 0), 0u) << g[0];
+  EXPECT_GT(g[0].size(), onek.size()) << g[0];
   EXPECT_EQ(cerez_basligi(ortam_.uyg(), {}), "is_takibi_session=yeni-kullanici");
 }
 
@@ -298,7 +302,7 @@ TEST_F(OturumTest, GeriYuklemeBozukSatiriSessizceYokSayar) {
   ayar_yaz(ortam_.vt(), "oturum", "base64 değil");
   EXPECT_EQ(oturum_geri_yukle(ortam_.vt()), std::nullopt);
   EXPECT_EQ(ayar_oku(ortam_.vt(), "oturum"), "base64 değil");  // left as it was
-  ayar_yaz(ortam_.vt(), "oturum", *metin_sifrele("abc"));
+  ayar_yaz(ortam_.vt(), "oturum", metin_sifrele("abc").deger());
   EXPECT_EQ(oturum_geri_yukle(ortam_.vt()), "abc");
 }
 
@@ -374,9 +378,11 @@ TEST_F(OturumAkisiTest, OturumYenidenBaslatmadanSonraSurer) {
   {
     gunluk_sifirla_test();
     kabuk::BosKabuk kabuk;
-    auto uyg = kurulum(kabuk, "0.5.0");
+    KurulumSecenekleri secenekler;
+    secenekler.yuva = std::make_shared<UygulamaYuvasi>();
+    kabuk.sema_kaydet("velmora", sema_isleyicisi(secenekler.yuva));
+    auto uyg = kurulum(kabuk, "0.5.0", secenekler);
     ASSERT_TRUE(uyg) << uyg.hata().mesaj;
-    kabuk.sema_kaydet("velmora", sema_isleyicisi(kabuk));
     auto g = kabuk.istek("velmora", Istek{"POST", "velmora://localhost/login", {}, "kullanici=ali"})
                  .get();
     ASSERT_EQ(g.durum, 302);
@@ -389,9 +395,11 @@ TEST_F(OturumAkisiTest, OturumYenidenBaslatmadanSonraSurer) {
   }
   gunluk_sifirla_test();
   kabuk::BosKabuk kabuk;
-  auto uyg = kurulum(kabuk, "0.5.0");
+  KurulumSecenekleri secenekler;
+  secenekler.yuva = std::make_shared<UygulamaYuvasi>();
+  kabuk.sema_kaydet("velmora", sema_isleyicisi(secenekler.yuva));
+  auto uyg = kurulum(kabuk, "0.5.0", secenekler);
   ASSERT_TRUE(uyg) << uyg.hata().mesaj;
-  kabuk.sema_kaydet("velmora", sema_isleyicisi(kabuk));
   auto y = kabuk.istek("velmora", Istek{"GET", "velmora://localhost/test/yanki", {}, {}}).get();
   ASSERT_EQ(y.durum, 200);
   const auto j = nlohmann::json::parse(y.govde);
