@@ -2,7 +2,10 @@
 // A proxy of its own for one test: temp data folder with database and log,
 // a private sealing key, the HTTP client pointed at `sunucu`, the async
 // runtime, and the headless shell with the scheme handler registered.
+#include <chrono>
+#include <future>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,7 +61,16 @@ class VekilOrtami {
   kabuk::BosKabuk& kabuk() { return kabuk_; }
   const std::filesystem::path& klasor() const { return klasor_.yol(); }
 
-  Yanit iste(Istek istek) { return kabuk_.istek("velmora", std::move(istek)).get(); }
+  // Bounded: an answer that never comes fails the test with its address,
+  // where an endless wait would only end at the runner's limit and say nothing.
+  Yanit iste(Istek istek) {
+    const std::string uri = istek.uri;
+    auto gelecek = kabuk_.istek("velmora", std::move(istek));
+    if (gelecek.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+      throw std::runtime_error("120 s içinde yanıt gelmedi: " + uri);
+    }
+    return gelecek.get();
+  }
   Yanit get(const std::string& yol, std::vector<Baslik> basliklar = {}) {
     return iste(Istek{"GET", "velmora://localhost" + yol, std::move(basliklar), {}});
   }
