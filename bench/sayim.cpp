@@ -2,7 +2,8 @@
 // process's context switches (every thread, from getrusage) and, run under
 // callgrind by bench/sayim.sh, the instructions of every thread.
 //   bench_sayim <olcu> <n>
-// olcu: isabet | ciplak_sqlite | ilet | ciplak_curl | ilet64 | ciplak_curl64
+// olcu: isabet | ciplak_sqlite | ilet | ilet_dongude | ciplak_curl | ilet64 |
+//       ciplak_curl64
 // After one warm-up round it runs `n` rounds (a round of a "64" measure is
 // 64 requests at once) and prints the measure, the request count and the
 // context switches per request.
@@ -64,6 +65,12 @@ int calistir(const std::string& ad, long n) {
   } else if (ad == "ilet") {
     ortam = std::make_unique<test::VekilOrtami>(hizli().adres());
     o.tur = [&] { yanit_bekle(*ortam, ILETILEN); };
+  } else if (ad == "ilet_dongude") {
+    // One forward at a time as `ilet`, started and answered on the loop
+    // thread (dongude_art_arda), in rounds of AYNI_ANDA.
+    ortam = std::make_unique<test::VekilOrtami>(hizli().adres());
+    o.tur_basina = AYNI_ANDA;
+    o.tur = [&] { dongude_art_arda(*ortam, ILETILEN, AYNI_ANDA); };
   } else if (ad == "ciplak_curl") {
     kolay.reset(curl_easy_init());
     ciplak_ayarla(kolay.get(), hizli().adres() + ILETILEN, &govde);

@@ -137,6 +137,20 @@ void Ilet64(benchmark::State& st) {
 }
 BENCHMARK(Ilet64)->UseRealTime();
 
+// Forwards one at a time as Ilet, each started on the loop thread by the
+// answer of the one before (bench::dongude_art_arda), AYNI_ANDA a round: the
+// best a forward can do when no thread hands it over. Time per request is
+// the round's time over AYNI_ANDA, beside CiplakCurl.
+void IletDongude(benchmark::State& st) {
+  test::VekilOrtami o(hizli().adres());
+  bench::dongude_art_arda(o, ILETILEN, AYNI_ANDA);
+  Olcum olcum;
+  for (auto _ : st) bench::dongude_art_arda(o, ILETILEN, AYNI_ANDA);
+  st.SetItemsProcessed(st.iterations() * AYNI_ANDA);
+  olcum.yaz(st, st.iterations() * AYNI_ANDA);
+}
+BENCHMARK(IletDongude)->UseRealTime();
+
 void CiplakCurl64(benchmark::State& st) {
   bench::CiplakCoklu coklu(hizli().adres() + ILETILEN);
   coklu.tur();

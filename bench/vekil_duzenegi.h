@@ -2,11 +2,14 @@
 // What the proxy's benchmarks share: the fast upstream as a process of its
 // own, the bare curl handle's options, and the ways of sending many requests
 // at once through the handler and through a bare curl multi.
+#include <asio/post.hpp>
 #include <curl/curl.h>
 
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,37 @@ inline void isleyiciden_hepsi(test::VekilOrtami& o, const std::string& yol, int 
   }
   std::unique_lock<std::mutex> k(mu);
   cv.wait(k, [&] { return biten == n; });
+}
+
+// `n` forwards one after another, each started on the runtime's loop thread
+// once the one before is answered there: requests that arrive on the thread
+// that runs their tasks and curl's waits, so no thread hands one over. What a
+// forward costs at best if the shell's own loop ran the request tasks.
+inline void dongude_art_arda(test::VekilOrtami& o, const std::string& yol, long n) {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool bitti = false;
+  bool hatali = false;
+  long kalan = n;
+  auto& baglam = o.uyg().calisma->baglam();
+  std::function<void()> sonraki = [&] {
+    istegi_baslat(o.paylasilan(), Istek{"GET", "velmora://localhost" + yol, {}, {}},
+                  [&](Yanit y) {
+                    if (y.durum == 200 && --kalan > 0) {
+                      // As a shell's loop would run a request it received.
+                      asio::post(baglam, sonraki);
+                      return;
+                    }
+                    std::lock_guard<std::mutex> k(mu);
+                    hatali = y.durum != 200;
+                    bitti = true;
+                    cv.notify_all();
+                  });
+  };
+  asio::post(baglam, sonraki);
+  std::unique_lock<std::mutex> k(mu);
+  cv.wait(k, [&] { return bitti; });
+  if (hatali) throw std::runtime_error("iletilemedi: " + yol);
 }
 
 // AYNI_ANDA bare GETs at once on one multi handle, one round per call.
