@@ -172,8 +172,8 @@ void budama_ayari_test(std::optional<BudamaAyari> ayar) {
   g_basvuru.store(a.basvuru, std::memory_order_relaxed);
 }
 
-void onbellege_yaz(Veritabani& vt, std::string_view anahtar, bool ortak,
-                   const OnbellekKaydi& kayit) {
+void onbellege_yaz(Veritabani& vt, std::string_view anahtar, bool ortak, const OnbellekKaydi& kayit,
+                   const std::function<bool()>& hala_gecerli) {
   const int parca = ortak ? PARCA_ORTAK : PARCA_OTURUM;
   // Sealing happens before the lock so it never holds up other database users.
   std::optional<std::string> zarf;
@@ -188,7 +188,8 @@ void onbellege_yaz(Veritabani& vt, std::string_view anahtar, bool ortak,
   }
   const std::string_view govde = ortak ? std::string_view(kayit.govde) : std::string_view(*zarf);
   // Upsert and trim under one hold of the lock, so no other statement runs between them.
-  const auto hata_metni = vt.kilitle([&](Erisim& e) {
+  const auto hata_metni = vt.kilitle([&](Erisim& e) -> std::optional<std::string> {
+    if (hala_gecerli && !hala_gecerli()) return std::nullopt;
     sqlite3* db = e.db();
     YazmaIzi iz{};
     iz.degisiklik_once = sqlite3_total_changes64(db);

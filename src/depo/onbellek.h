@@ -1,6 +1,7 @@
 #pragma once
 // The response cache on table `onbellek`.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,10 @@ struct OnbellekKaydi {
 };
 
 // `ortak`: partition 1, else partition 0 (sealed). Failures are logged.
-void onbellege_yaz(Veritabani& vt, std::string_view anahtar, bool ortak, const OnbellekKaydi& kayit);
+// `hala_gecerli`, when given, is asked under the database lock right before
+// the write: false writes nothing (the answer's session has ended since).
+void onbellege_yaz(Veritabani& vt, std::string_view anahtar, bool ortak, const OnbellekKaydi& kayit,
+                   const std::function<bool()>& hala_gecerli = {});
 
 // The entry with its plain body, or nothing (miss, error, unopenable envelope).
 std::optional<OnbellekKaydi> onbellekten_oku(Veritabani& vt, std::string_view anahtar);

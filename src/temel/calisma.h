@@ -5,6 +5,8 @@
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/strand.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 #include <exception>
@@ -61,6 +63,31 @@ class Calisma {
     }
   }
 
+  // Runs `is` on the blocking pool after every job handed in here or to
+  // sirayla_bekle before it, and returns at once: for writes nobody waits
+  // for, which must neither hold up a request nor overtake each other. What
+  // `is` throws is dropped; jobs still queued when the runtime stops are not
+  // run.
+  template <class F>
+  void sirayla(F is) {
+    asio::post(sira_, [is = std::move(is)]() mutable {
+      try {
+        is();
+      } catch (...) {
+      }
+    });
+  }
+
+  // engelleyerek in the order of sirayla: `is` runs after the jobs handed in
+  // before it, so it sees what they wrote. Pass a named object, as there.
+  template <class F>
+  auto sirayla_bekle(F is) -> asio::awaitable<std::invoke_result_t<F&>> {
+    using R = std::invoke_result_t<F&>;
+    static_assert(!std::is_void_v<R>, "sirayla_bekle gives back what `is` returns");
+    auto r = co_await asio::co_spawn(sira_, havuzda<F, R>(std::move(is)), asio::use_awaitable);
+    co_return std::move(*r);
+  }
+
   // engelleyerek for work that has a stand-in answer: the task gets `yedek`
   // when `is` throws or the blocking pool cannot run it. A failing stand-in
   // (a Sonuc) carries the exception's text after its own message, so what
@@ -111,11 +138,13 @@ class Calisma {
     }
   }
 
-  Calisma(unsigned engelleyici) : havuz_(engelleyici) {}
+  Calisma(unsigned engelleyici) : havuz_(engelleyici), sira_(asio::make_strand(havuz_)) {}
 
   asio::io_context baglam_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> is_tutucu_;
   asio::thread_pool havuz_;
+  // The jobs of sirayla and sirayla_bekle, one at a time, in order.
+  asio::strand<asio::thread_pool::executor_type> sira_;
   std::vector<std::thread> iscilar_;
 };
 

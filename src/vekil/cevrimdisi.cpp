@@ -1,6 +1,7 @@
 #include "vekil/cevrimdisi.h"
 
 #include "depo/onbellek.h"
+#include "temel/calisma.h"
 #include "temel/metin.h"
 #include "temel/zaman.h"
 #include "vekil/json_yanit.h"
@@ -78,25 +79,50 @@ void saklama_karari(Uygulama& uyg, const Yonlendirme& y, std::uint16_t durum,
     case IstekTuru::GetDisi:
       return;
   }
-  onbellege_yaz(*uyg.veritabani, y.yol, ortak, OnbellekKaydi{tur, govde, simdi_ms(), 200});
+  // The state is held until the write is done; checked again under the
+  // database lock, so a sign-out in between (which changes the session
+  // before it clears its partition) can never be followed by this row.
+  uyg.calisma->sirayla([uyg = uyg.shared_from_this(), yol = y.yol, ortak,
+                        kayit = OnbellekKaydi{tur, govde, simdi_ms(), 200},
+                        nesil = y.baslangic_nesli] {
+    onbellege_yaz(*uyg->veritabani, yol, ortak, kayit,
+                  [&] { return uyg->oturum_nesli.load() == nesil; });
+  });
 }
 
-Yanit cevrimdisi_yanit(Uygulama& uyg, const Yonlendirme& y) {
+asio::awaitable<std::optional<OnbellekKaydi>> onbellekten_al(Uygulama& uyg, std::string yol) {
+  auto oku = [vt = uyg.veritabani.get(), yol = std::move(yol)]() -> std::optional<OnbellekKaydi> {
+    try {
+      return onbellekten_oku(*vt, yol);
+    } catch (...) {
+      return std::nullopt;  // a read that cannot be done is a miss
+    }
+  };
+  try {
+    co_return co_await uyg.calisma->sirayla_bekle(std::move(oku));
+  } catch (...) {
+    co_return std::nullopt;  // the pool could not take it: stopping
+  }
+}
+
+asio::awaitable<Yanit> cevrimdisi_yanit(Uygulama& uyg, const Yonlendirme& y) {
   switch (y.tur) {
     case IstekTuru::Statik:
     case IstekTuru::Diger:
-      if (auto k = onbellekten_oku(*uyg.veritabani, y.yol))
-        return onbellek_yaniti(std::move(*k), false);
-      return duz_metin("text/plain");
+      if (auto k = co_await onbellekten_al(uyg, y.yol))
+        co_return onbellek_yaniti(std::move(*k), false);
+      co_return duz_metin("text/plain");
     case IstekTuru::Sayfa: {
-      if (auto k = onbellekten_oku(*uyg.veritabani, y.yol))
-        return onbellek_yaniti(std::move(*k), false);
+      if (auto k = co_await onbellekten_al(uyg, y.yol))
+        co_return onbellek_yaniti(std::move(*k), false);
       const std::string_view p = std::string_view(y.yol).substr(0, y.yol.find('?'));
-      if ((p == "/" || p == "/login" || baslar(p, "/dashboard")) &&
-          onbellekten_oku(*uyg.veritabani, "/dashboard")) {
-        return Yanit{302, {{"location", "/dashboard"}}, {}};
+      if (p == "/" || p == "/login" || baslar(p, "/dashboard")) {
+        std::string pano = "/dashboard";  // named: see Calisma::engelleyerek
+        if (co_await onbellekten_al(uyg, std::move(pano))) {
+          co_return Yanit{302, {{"location", "/dashboard"}}, {}};
+        }
       }
-      return bilgi_sayfasi(
+      co_return bilgi_sayfasi(
           "Bu sayfa internetsiz açılamıyor",
           "Bu sayfa bu bilgisayarda daha önce açılmadığı için gösterilemiyor. Kasa ve "
           "panel internetsiz çalışır: <a href=\"/market\">Market kasası</a> · <a "
@@ -105,17 +131,17 @@ Yanit cevrimdisi_yanit(Uygulama& uyg, const Yonlendirme& y) {
     }
     case IstekTuru::Api:
       if (y.onbellege_uygun) {
-        if (auto k = onbellekten_oku(*uyg.veritabani, y.yol))
-          return onbellek_yaniti(std::move(*k), true);
-        return json_hatasi();
+        if (auto k = co_await onbellekten_al(uyg, y.yol))
+          co_return onbellek_yaniti(std::move(*k), true);
+        co_return json_hatasi();
       }
-      return duz_metin("text/plain; charset=utf-8");
+      co_return duz_metin("text/plain; charset=utf-8");
     case IstekTuru::ApiTaze:
     case IstekTuru::Rsc:
     case IstekTuru::GetDisi:
-      return duz_metin("text/plain; charset=utf-8");
+      co_return duz_metin("text/plain; charset=utf-8");
   }
-  return duz_metin("text/plain; charset=utf-8");
+  co_return duz_metin("text/plain; charset=utf-8");
 }
 
 }  // namespace velmora

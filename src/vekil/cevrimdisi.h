@@ -1,10 +1,13 @@
 #pragma once
 // The proxy's cache policy: which answers are stored, and what the web view
 // gets when no answer came; plus the program's own information page.
+#include <asio/awaitable.hpp>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "depo/onbellek.h"
 #include "temel/http_tipleri.h"
 #include "vekil/uygulama.h"
 #include "vekil/yonlendirici.h"
@@ -26,11 +29,18 @@ std::string_view bilgi_sayfasi_sablonu();
 // put in as HTML, unescaped; none can create a placeholder.
 Yanit bilgi_sayfasi(std::string_view baslik, std::string_view metin, std::string_view ek);
 
-// The store decision for one server answer; may write one cache row.
+// The store decision for one server answer. A row to write goes to the
+// runtime's ordered writes (Calisma::sirayla) and is written there unless
+// the session has changed by then: the answer waits for no disk.
 void saklama_karari(Uygulama& uyg, const Yonlendirme& y, std::uint16_t durum,
                     const std::string& govde, const std::string& tur);
 
+// The stored entry under `yol`, read on the blocking pool after the writes
+// handed in before (so an answer just stored is found); a request task never
+// waits on the database lock itself.
+asio::awaitable<std::optional<OnbellekKaydi>> onbellekten_al(Uygulama& uyg, std::string yol);
+
 // The answer when the server could not be reached, by class.
-Yanit cevrimdisi_yanit(Uygulama& uyg, const Yonlendirme& y);
+asio::awaitable<Yanit> cevrimdisi_yanit(Uygulama& uyg, const Yonlendirme& y);
 
 }  // namespace velmora

@@ -66,7 +66,7 @@ asio::awaitable<Yanit> ilet(Uygulama& uyg, const Istek& istek, const Yonlendirme
   if (!sonuc) {
     cevrimici_yaz(uyg, false);
     if (kuyruk_kaydi) co_return co_await kuyruga_al(uyg, std::move(*kuyruk_kaydi));
-    co_return cevrimdisi_yanit(uyg, y);
+    co_return co_await cevrimdisi_yanit(uyg, y);
   }
   cevrimici_yaz(uyg, true);
   HttpYaniti& cevap = sonuc.deger();

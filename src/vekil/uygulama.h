@@ -21,7 +21,7 @@ class KuyrukGonderici;
 class SayfaKanali;
 class SeriOkuyucu;
 
-struct Uygulama {
+struct Uygulama : std::enable_shared_from_this<Uygulama> {
   // In the program the state lives until the process ends. Where it does
   // end (tests), the client, which runs on the runtime's loop and posts
   // answers into it, goes before the runtime.

@@ -4,6 +4,7 @@
 
 #include "depo/onbellek.h"
 #include "temel/metin.h"
+#include "vekil/cevrimdisi.h"
 #include "vekil/duz_yanit.h"
 #include "vekil/guncelleme_ucu.h"
 #include "vekil/ilet.h"
@@ -99,7 +100,7 @@ asio::awaitable<Yanit> yonlendir(Uygulama& uyg, const Istek& istek) {
   y.onbellege_uygun = s.onbellege_uygun;
   if (y.tur == IstekTuru::Statik) {
     // Stored build assets never change under their name: no network.
-    if (auto kayit = onbellekten_oku(*uyg.veritabani, y.yol))
+    if (auto kayit = co_await onbellekten_al(uyg, y.yol))
       co_return onbellek_yaniti(std::move(*kayit), false);
   }
 

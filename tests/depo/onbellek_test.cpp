@@ -131,6 +131,31 @@ TEST_F(OnbellekTest, AyniAnahtarYenilenirParcasiKalir) {
   EXPECT_EQ(ham("/b")->govde, "açık");
 }
 
+// The check is asked with the lock held, once per write: false leaves the
+// row as it was (or absent), in either partition.
+TEST_F(OnbellekTest, GecersizlesenYazmaHicbirSeyYazmaz) {
+  onbellege_yaz(*vt_, "/a", false, kayit("eski", 10));
+  for (const bool ortak : {false, true}) {
+    int soruldu = 0;
+    const std::string anahtar = ortak ? "/assets/yeni.js" : "/a";
+    onbellege_yaz(*vt_, anahtar, ortak, kayit("yeni", 20), [&] {
+      ++soruldu;
+      // Another thread finds the lock taken.
+      auto bos = std::async(std::launch::async, [&] {
+        return vt_->beklemeden_kilitle([](Erisim&) { return 0; }).has_value();
+      });
+      EXPECT_FALSE(bos.get()) << "kilit tutulmadan soruldu";
+      return false;
+    });
+    EXPECT_EQ(soruldu, 1) << ortak;
+  }
+  EXPECT_EQ(onbellekten_oku(*vt_, "/a")->govde, "eski");
+  EXPECT_EQ(onbellekten_oku(*vt_, "/assets/yeni.js"), std::nullopt);
+  onbellege_yaz(*vt_, "/a", false, kayit("yeni", 30), [] { return true; });
+  EXPECT_EQ(onbellekten_oku(*vt_, "/a")->govde, "yeni");
+  EXPECT_TRUE(gunluk().empty());
+}
+
 TEST_F(OnbellekTest, MihirliBaslayanDuzGovdeYokSayilirSatirKalir) {
   onbellege_yaz(*vt_, "/assets/x.bin", true, kayit("NVS1 aslında düz", 1));
   EXPECT_EQ(onbellekten_oku(*vt_, "/assets/x.bin"), std::nullopt);

@@ -2,6 +2,8 @@
 // A proxy of its own for one test: temp data folder with database and log,
 // a private sealing key, the HTTP client pointed at `sunucu`, the async
 // runtime, and the headless shell with the scheme handler registered.
+#include <asio/co_spawn.hpp>
+#include <asio/use_future.hpp>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "ortak/muhur_ortami.h"
 #include "temel/calisma.h"
 #include "temel/gunluk.h"
+#include "vekil/cevrimdisi.h"
 #include "vekil/istemci.h"
 #include "vekil/sema_isleyici.h"
 #include "vekil/uygulama.h"
@@ -78,6 +81,13 @@ class VekilOrtami {
   Yanit sayfa(const std::string& yol) {
     return get(yol,
                {{"accept", "text/html,application/xhtml+xml,*/*"}, {"sec-fetch-dest", "document"}});
+  }
+
+  // The stored entry as a request would find it: after every write handed
+  // over before (answers are stored on the blocking pool, in order).
+  std::optional<OnbellekKaydi> onbellekte(const std::string& yol) {
+    return asio::co_spawn(uyg_->calisma->baglam(), onbellekten_al(*uyg_, yol), asio::use_future)
+        .get();
   }
 
   std::vector<std::string> gunluk() { return gunluk_satirlari(klasor_.yol() / "velmora.log"); }

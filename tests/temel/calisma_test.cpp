@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <asio/use_future.hpp>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -59,6 +61,50 @@ TEST(CalismaTest, YedekIstisnaninMetniniTasir) {
   for (const auto& [tur, beklenen] : durumlar) {
     EXPECT_EQ(asio::co_spawn(c->baglam(), atan(c, tur), asio::use_future).get(), beklenen) << tur;
   }
+  c->durdur();
+}
+
+asio::awaitable<std::vector<int>> sirayla_okunan(std::shared_ptr<Calisma> c,
+                                                 std::vector<int>* yazilan, std::mutex* mu) {
+  auto oku = [yazilan, mu] {
+    std::lock_guard<std::mutex> k(*mu);
+    return *yazilan;
+  };
+  co_return co_await c->sirayla_bekle(std::move(oku));
+}
+
+// Ordered jobs run one after another in the order handed in, none on the
+// loop thread, one that throws stops none after it, and a read through
+// sirayla_bekle sees every job handed in before it: a request that reads
+// after an answer was handed over for storing finds it.
+TEST(CalismaTest, SiraliIslerSirayiKorurDongudeCalismazOkumaOncekileriGorur) {
+  auto c = Calisma::olustur(1, 4);
+  const std::thread::id dongu =
+      asio::co_spawn(
+          c->baglam(),
+          []() -> asio::awaitable<std::thread::id> { co_return std::this_thread::get_id(); },
+          asio::use_future)
+          .get();
+  std::mutex mu;
+  std::vector<int> yazilan;
+  bool dongude = false;
+  constexpr int N = 200;
+  for (int i = 0; i < N; ++i) {
+    c->sirayla([&, i] {
+      if (i % 50 == 7) throw std::runtime_error("atan iş");
+      std::lock_guard<std::mutex> k(mu);
+      if (std::this_thread::get_id() == dongu) dongude = true;
+      yazilan.push_back(i);
+    });
+  }
+  const std::vector<int> okunan =
+      asio::co_spawn(c->baglam(), sirayla_okunan(c, &yazilan, &mu), asio::use_future).get();
+  std::vector<int> beklenen;
+  for (int i = 0; i < N; ++i) {
+    if (i % 50 != 7) beklenen.push_back(i);
+  }
+  EXPECT_EQ(okunan, beklenen);
+  EXPECT_FALSE(dongude);
   c->durdur();
 }
 

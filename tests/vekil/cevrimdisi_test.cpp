@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "depo/onbellek.h"
 #include "ortak/gecici_klasor.h"
@@ -220,9 +224,9 @@ TEST_F(SaklamaTest, SinifDurumVeTureGoreSaklanir) {
   };
   for (const auto& d : durumlar) {
     ortam_.iste(Istek{d.yontem, "velmora://localhost" + d.yol, d.basliklar, {}});
-    EXPECT_EQ(onbellekten_oku(ortam_.vt(), d.yol).has_value(), d.saklanir) << d.ad;
+    EXPECT_EQ(ortam_.onbellekte(d.yol).has_value(), d.saklanir) << d.ad;
   }
-  auto diger = onbellekten_oku(ortam_.vt(), "/test/yanit?govde=a");
+  auto diger = ortam_.onbellekte("/test/yanit?govde=a");
   ASSERT_TRUE(diger);
   EXPECT_EQ(diger->tur, "application/octet-stream");
 }
@@ -232,16 +236,16 @@ TEST_F(SaklamaTest, ApiYalnizUygunVeJsonIseSaklanir) {
   ortam_.iste(Istek{"POST", "velmora://localhost/login", {}, "kullanici=x"});
   for (const char* yol : {"/api/urunler", "/api/siparisler"}) {
     EXPECT_EQ(ortam_.get(yol).durum, 200);
-    EXPECT_TRUE(onbellekten_oku(ortam_.vt(), yol)) << yol;
+    EXPECT_TRUE(ortam_.onbellekte(yol)) << yol;
   }
   ortam_.get("/api/siparisler?taze=1", {{"pragma", "no-cache"}});
-  EXPECT_TRUE(onbellekten_oku(ortam_.vt(), "/api/siparisler?taze=1"));
+  EXPECT_TRUE(ortam_.onbellekte("/api/siparisler?taze=1"));
   for (const char* yol : {"/api/ping", "/api/auth/ben"}) {
     EXPECT_EQ(ortam_.get(yol).durum, 200);
-    EXPECT_FALSE(onbellekten_oku(ortam_.vt(), yol)) << yol;
+    EXPECT_FALSE(ortam_.onbellekte(yol)) << yol;
   }
   EXPECT_EQ(ortam_.get("/api/yok").durum, 404);
-  EXPECT_FALSE(onbellekten_oku(ortam_.vt(), "/api/yok"));
+  EXPECT_FALSE(ortam_.onbellekte("/api/yok"));
 }
 
 TEST_F(SaklamaTest, SekizMiBSiniri) {
@@ -249,10 +253,73 @@ TEST_F(SaklamaTest, SekizMiBSiniri) {
   const std::string fazla = "/test/yanit?tur=text/html&boy=8388609";
   EXPECT_EQ(ortam_.sayfa(tam).govde.size(), 8388608u);
   EXPECT_EQ(ortam_.sayfa(fazla).govde.size(), 8388609u);
-  auto k = onbellekten_oku(ortam_.vt(), tam);
+  auto k = ortam_.onbellekte(tam);
   ASSERT_TRUE(k);
   EXPECT_EQ(k->govde.size(), 8388608u);
-  EXPECT_FALSE(onbellekten_oku(ortam_.vt(), fazla));
+  EXPECT_FALSE(ortam_.onbellekte(fazla));
+}
+
+// Holds the database lock on a thread of its own, as a sale written to disk
+// does, until bitir() or 20 s (so a run that waits on it still ends).
+class KilitTutan {
+ public:
+  explicit KilitTutan(Veritabani& vt)
+      : is_([this, &vt] {
+          vt.kilitle([this](sqlite3*) {
+            tutuldu_.set_value();
+            birak_.get_future().wait_for(std::chrono::seconds(20));
+            tutuluyor_ = false;
+          });
+        }) {
+    tutuldu_.get_future().wait();
+  }
+  ~KilitTutan() { bitir(); }
+  bool tutuluyor() const { return tutuluyor_.load(); }
+  void bitir() {
+    if (!is_.joinable()) return;
+    birak_.set_value();
+    is_.join();
+  }
+
+ private:
+  std::promise<void> tutuldu_, birak_;
+  std::atomic<bool> tutuluyor_{true};
+  std::thread is_;
+};
+
+// No request waits on the database lock where it would hold up others: a
+// page is answered before its copy is stored, and a stored asset looked up
+// while the lock is taken waits on the pool, not on the loop the other
+// requests run on. Once the lock is free the page is stored and the asset
+// answered.
+TEST_F(SaklamaTest, VeritabaniKilitliykenIsteklerBirbiriniBeklemez) {
+  const std::string sayfa = "/test/yanit?tur=text/html&govde=kilitli";
+  const std::string statik = "/_next/static/css/uygulama.css";
+  KilitTutan kilit(ortam_.vt());
+  auto varlik = std::async(std::launch::async, [&] { return ortam_.get(statik); });
+  const Yanit s = ortam_.sayfa(sayfa);
+  const Yanit p = ortam_.get("/api/ping");
+  EXPECT_TRUE(kilit.tutuluyor()) << "bir yanıt veritabanı kilidini bekledi";
+  EXPECT_EQ(s.durum, 200);
+  EXPECT_EQ(s.govde, "kilitli");
+  EXPECT_EQ(p.durum, 200);
+  kilit.bitir();
+  EXPECT_EQ(varlik.get().durum, 200);
+  auto k = ortam_.onbellekte(sayfa);
+  ASSERT_TRUE(k);
+  EXPECT_EQ(k->govde, "kilitli");
+  EXPECT_TRUE(ortam_.onbellekte(statik));
+}
+
+// A copy handed over for storing is not stored when the session changes
+// before it is written: it may be the previous user's.
+TEST_F(SaklamaTest, YazilmadanOturumDegisirseSaklanmaz) {
+  const std::string yol = "/test/yanit?tur=text/html&govde=onceki";
+  KilitTutan kilit(ortam_.vt());
+  EXPECT_EQ(ortam_.sayfa(yol).durum, 200);
+  ortam_.uyg().oturum_nesli.fetch_add(1);  // as a sign-in or sign-out does
+  kilit.bitir();
+  EXPECT_FALSE(ortam_.onbellekte(yol));
 }
 
 TEST_F(SaklamaTest, CevrimiciSaklananCevrimdisiGeriGelir) {
@@ -264,8 +331,8 @@ TEST_F(SaklamaTest, CevrimiciSaklananCevrimdisiGeriGelir) {
 
   // The same rows in a proxy whose server cannot be reached. Read before
   // the second environment points the sealing at its own key.
-  auto market_k = onbellekten_oku(ortam_.vt(), "/market");
-  auto urunler_k = onbellekten_oku(ortam_.vt(), "/api/urunler");
+  auto market_k = ortam_.onbellekte("/market");
+  auto urunler_k = ortam_.onbellekte("/api/urunler");
   ASSERT_TRUE(market_k);
   ASSERT_TRUE(urunler_k);
   test::VekilOrtami kapali("http://127.0.0.1:" + std::to_string(test::bos_port()));

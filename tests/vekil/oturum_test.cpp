@@ -330,17 +330,17 @@ TEST_F(OturumAkisiTest, GirisVeCikisOturumParcasiniTemizler) {
   EXPECT_EQ(o.sayfa("/market").durum, 200);
   EXPECT_EQ(o.get("/api/urunler").durum, 200);
   EXPECT_EQ(o.get("/_next/static/css/uygulama.css").durum, 200);
-  EXPECT_TRUE(onbellekten_oku(o.vt(), "/market"));
-  EXPECT_TRUE(onbellekten_oku(o.vt(), "/api/urunler"));
+  EXPECT_TRUE(o.onbellekte("/market"));
+  EXPECT_TRUE(o.onbellekte("/api/urunler"));
 
   auto c = o.get("/logout");
   EXPECT_EQ(c.durum, 302);
   EXPECT_TRUE(baslik_degerleri(c, "set-cookie").empty());
   EXPECT_EQ(o.oturum(), "");
   EXPECT_EQ(o.uyg().oturum_nesli.load(), 2u);
-  EXPECT_FALSE(onbellekten_oku(o.vt(), "/market"));
-  EXPECT_FALSE(onbellekten_oku(o.vt(), "/api/urunler"));
-  EXPECT_TRUE(onbellekten_oku(o.vt(), "/_next/static/css/uygulama.css"));
+  EXPECT_FALSE(o.onbellekte("/market"));
+  EXPECT_FALSE(o.onbellekte("/api/urunler"));
+  EXPECT_TRUE(o.onbellekte("/_next/static/css/uygulama.css"));
   EXPECT_FALSE(ayar_oku(o.vt(), "oturum"));
   EXPECT_EQ(o.sayfa("/market").durum, 302);  // the server no longer knows us
 }
@@ -349,13 +349,13 @@ TEST_F(OturumAkisiTest, OturumDegisirkenYoldakiYanitSaklanmaz) {
   test::VekilOrtami o(sunucu_->adres());
   // Control: the same slow page is stored when nothing changes.
   EXPECT_EQ(o.sayfa("/test/yavas?ms=10").durum, 200);
-  EXPECT_TRUE(onbellekten_oku(o.vt(), "/test/yavas?ms=10"));
+  EXPECT_TRUE(o.onbellekte("/test/yavas?ms=10"));
 
   auto yavas = std::async(std::launch::async, [&] { return o.sayfa("/test/yavas?ms=600"); });
   std::this_thread::sleep_for(std::chrono::milliseconds(150));
   EXPECT_EQ(giris(o).durum, 302);
   EXPECT_EQ(yavas.get().durum, 200);
-  EXPECT_FALSE(onbellekten_oku(o.vt(), "/test/yavas?ms=600"));
+  EXPECT_FALSE(o.onbellekte("/test/yavas?ms=600"));
 }
 
 TEST_F(OturumAkisiTest, OturumuAyarlayanYanitSaklanmaz) {
@@ -366,7 +366,7 @@ TEST_F(OturumAkisiTest, OturumuAyarlayanYanitSaklanmaz) {
   EXPECT_EQ(y.durum, 200);
   EXPECT_EQ(y.govde, "hos geldin");
   EXPECT_EQ(o.oturum(), "s1");
-  EXPECT_FALSE(onbellekten_oku(o.vt(), yol));
+  EXPECT_FALSE(o.onbellekte(yol));
 }
 
 TEST_F(OturumAkisiTest, OturumYenidenBaslatmadanSonraSurer) {
