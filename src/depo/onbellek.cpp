@@ -251,6 +251,14 @@ std::optional<OnbellekKaydi> onbellekten_oku(Veritabani& vt, std::string_view an
   return kayda_cevir(std::move(*satir));
 }
 
+std::optional<std::optional<OnbellekKaydi>> onbellekten_beklemeden_oku(Veritabani& vt,
+                                                                       std::string_view anahtar) {
+  auto satir = vt.beklemeden_kilitle([&](Erisim& e) { return satir_oku(e, anahtar); });
+  if (!satir) return std::nullopt;
+  if (!*satir) return std::optional<OnbellekKaydi>();
+  return kayda_cevir(std::move(**satir));
+}
+
 std::optional<OnbellekKaydi> onbellekten_hemen_oku(Veritabani& vt, std::string_view anahtar) {
   auto satir = vt.beklemeden_kilitle([&](Erisim& e) { return satir_oku(e, anahtar); });
   if (!satir || !*satir) return std::nullopt;

@@ -30,6 +30,11 @@ void onbellege_yaz(Veritabani& vt, std::string_view anahtar, bool ortak, const O
 // The entry with its plain body, or nothing (miss, error, unopenable envelope).
 std::optional<OnbellekKaydi> onbellekten_oku(Veritabani& vt, std::string_view anahtar);
 
+// onbellekten_oku without waiting for the lock: nothing when another thread
+// holds it now, else what onbellekten_oku gives (an empty entry for a miss).
+std::optional<std::optional<OnbellekKaydi>> onbellekten_beklemeden_oku(Veritabani& vt,
+                                                                       std::string_view anahtar);
+
 // onbellekten_oku for a thread that must not wait: the entry only when the
 // database lock is free now and its body is stored plain. Nothing says
 // nothing about the entry (a miss, a busy lock, a sealed body).

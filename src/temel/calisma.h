@@ -9,6 +9,8 @@
 #include <asio/strand.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
+#include <atomic>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -70,13 +72,23 @@ class Calisma {
   // run.
   template <class F>
   void sirayla(F is) {
-    asio::post(sira_, [is = std::move(is)]() mutable {
-      try {
-        is();
-      } catch (...) {
-      }
-    });
+    siradaki_.fetch_add(1);
+    try {
+      asio::post(sira_, [this, is = std::move(is)]() mutable {
+        try {
+          is();
+        } catch (...) {
+        }
+        siradaki_.fetch_sub(1);
+      });
+    } catch (...) {
+      siradaki_.fetch_sub(1);
+      throw;
+    }
   }
+  // Jobs of sirayla not yet done. None: a read now sees every write handed
+  // in before it.
+  std::size_t sirada() const { return siradaki_.load(); }
 
   // engelleyerek in the order of sirayla: `is` runs after the jobs handed in
   // before it, so it sees what they wrote. Pass a named object, as there.
@@ -145,6 +157,7 @@ class Calisma {
   asio::thread_pool havuz_;
   // The jobs of sirayla and sirayla_bekle, one at a time, in order.
   asio::strand<asio::thread_pool::executor_type> sira_;
+  std::atomic<std::size_t> siradaki_{0};
   std::vector<std::thread> iscilar_;
 };
 

@@ -91,6 +91,10 @@ void saklama_karari(Uygulama& uyg, const Yonlendirme& y, std::uint16_t durum,
 }
 
 asio::awaitable<std::optional<OnbellekKaydi>> onbellekten_al(Uygulama& uyg, std::string yol) {
+  // With no write on its way, a free lock is read here: no trip to the pool.
+  if (uyg.calisma->sirada() == 0) {
+    if (auto k = onbellekten_beklemeden_oku(*uyg.veritabani, yol)) co_return std::move(*k);
+  }
   auto oku = [vt = uyg.veritabani.get(), yol = std::move(yol)]() -> std::optional<OnbellekKaydi> {
     try {
       return onbellekten_oku(*vt, yol);

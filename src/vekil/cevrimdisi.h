@@ -35,9 +35,10 @@ Yanit bilgi_sayfasi(std::string_view baslik, std::string_view metin, std::string
 void saklama_karari(Uygulama& uyg, const Yonlendirme& y, std::uint16_t durum,
                     const std::string& govde, const std::string& tur);
 
-// The stored entry under `yol`, read on the blocking pool after the writes
-// handed in before (so an answer just stored is found); a request task never
-// waits on the database lock itself.
+// The stored entry under `yol` as of every write handed in before (an answer
+// just stored is found). Read here when no write is on its way and the
+// database lock is free, else on the blocking pool after those writes: a
+// request task never waits on the lock itself.
 asio::awaitable<std::optional<OnbellekKaydi>> onbellekten_al(Uygulama& uyg, std::string yol);
 
 // The answer when the server could not be reached, by class.

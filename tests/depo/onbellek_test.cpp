@@ -375,13 +375,18 @@ TEST_F(OnbellekTest, HemenOkumaBeklemezMuhurAcmaz) {
     SCOPED_TRACE(d.anahtar);
     auto hemen = onbellekten_hemen_oku(*vt_, d.anahtar);
     auto k = onbellekten_oku(*vt_, d.anahtar);
+    // With the lock free, the no-wait read always reads, sealed or not.
+    auto beklemeden = onbellekten_beklemeden_oku(*vt_, d.anahtar);
     EXPECT_EQ(hemen.has_value(), d.hemen_var);
     EXPECT_EQ(k.has_value(), d.var);
-    if (hemen && k) {
-      EXPECT_EQ(hemen->govde, k->govde);
-      EXPECT_EQ(hemen->tur, k->tur);
-      EXPECT_EQ(hemen->durum, k->durum);
-      EXPECT_EQ(hemen->zaman, k->zaman);
+    ASSERT_TRUE(beklemeden);
+    EXPECT_EQ(beklemeden->has_value(), d.var);
+    for (const auto* o : {&hemen, &*beklemeden}) {
+      if (!*o || !k) continue;
+      EXPECT_EQ((*o)->govde, k->govde);
+      EXPECT_EQ((*o)->tur, k->tur);
+      EXPECT_EQ((*o)->durum, k->durum);
+      EXPECT_EQ((*o)->zaman, k->zaman);
     }
   }
 
@@ -396,6 +401,7 @@ TEST_F(OnbellekTest, HemenOkumaBeklemezMuhurAcmaz) {
   });
   tutuyor.get_future().wait();
   EXPECT_EQ(onbellekten_hemen_oku(*vt_, "/ortak"), std::nullopt);
+  EXPECT_EQ(onbellekten_beklemeden_oku(*vt_, "/ortak"), std::nullopt);
   bitti.set_value();
   tutan.join();
   EXPECT_TRUE(onbellekten_hemen_oku(*vt_, "/ortak"));
