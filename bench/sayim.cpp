@@ -3,7 +3,7 @@
 // callgrind by bench/sayim.sh, the instructions of every thread.
 //   bench_sayim <olcu> <n>
 // olcu: isabet | ciplak_sqlite | ilet | ilet_dongude | ciplak_curl | ilet64 |
-//       ciplak_curl64
+//       ciplak_curl64 | cevrimdisi
 // After one warm-up round it runs `n` rounds (a round of a "64" measure is
 // 64 requests at once) and prints the measure, the request count and the
 // context switches per request.
@@ -62,6 +62,16 @@ int calistir(const std::string& ad, long n) {
         if (okuma->oku(STATIK).govde.empty()) throw std::runtime_error("kayıt yok");
       };
     }
+  } else if (ad == "cevrimdisi") {
+    // A stored page asked for again after its server has gone: the refused
+    // attempt, then the stored copy.
+    ornek = std::make_unique<test::OrnekSunucu>(false);
+    ortam = std::make_unique<test::VekilOrtami>(ornek->adres());
+    if (ortam->sayfa("/login").durum != 200) throw std::runtime_error("sayfa yok");
+    ornek.reset();
+    o.tur = [&] {
+      if (ortam->sayfa("/login").durum != 200) throw std::runtime_error("saklanan sayfa yok");
+    };
   } else if (ad == "ilet") {
     ortam = std::make_unique<test::VekilOrtami>(hizli().adres());
     o.tur = [&] { yanit_bekle(*ortam, ILETILEN); };
