@@ -79,14 +79,17 @@ void saklama_karari(Uygulama& uyg, const Yonlendirme& y, std::uint16_t durum,
     case IstekTuru::GetDisi:
       return;
   }
-  // The state is held until the write is done; checked again under the
-  // database lock, so a sign-out in between (which changes the session
-  // before it clears its partition) can never be followed by this row.
-  uyg.calisma->sirayla([uyg = uyg.shared_from_this(), yol = y.yol, ortak,
+  // Checked again under the database lock, so a sign-in or sign-out in
+  // between (which changes the session before it clears its partition) can
+  // never be followed by this row. The state is held only while the write
+  // runs: a queued job that held it would keep the runtime that queues it.
+  uyg.calisma->sirayla([zayif = uyg.weak_from_this(), yol = y.yol, ortak,
                         kayit = OnbellekKaydi{tur, govde, simdi_ms(), 200},
                         nesil = y.baslangic_nesli] {
-    onbellege_yaz(*uyg->veritabani, yol, ortak, kayit,
-                  [&] { return uyg->oturum_nesli.load() == nesil; });
+    const auto u = zayif.lock();
+    if (!u) return;
+    onbellege_yaz(*u->veritabani, yol, ortak, kayit,
+                  [&] { return u->oturum_nesli.load() == nesil; });
   });
 }
 
