@@ -7,11 +7,6 @@ set(_uclu x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${_uclu}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${_uclu}-g++-posix)
 set(CMAKE_RC_COMPILER ${_uclu}-windres)
-# DWARF 4, not GCC 12's 5, which wine's debugger cannot read: the stacks
-# scripts/wine-calistir.sh takes of a hung test program then name its
-# functions and lines.
-set(CMAKE_C_FLAGS_DEBUG_INIT -gdwarf-4)
-set(CMAKE_CXX_FLAGS_DEBUG_INIT -gdwarf-4)
 
 # The prefix by the script's own rule: the cache folder, then the first 16
 # hex digits of the script's SHA-256. VELMORA_WINDOWS_ONEK overrides it.

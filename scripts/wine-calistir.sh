@@ -92,22 +92,34 @@ bitir() {
 }
 
 # What the hung program is doing: wine's processes and threads, the stack of
-# every thread of each Windows process with the program's name (wine names
-# no Linux process ids, so one of the same name run beside it shows too),
-# and the host's view of it. Each look is bounded: a wedged wineserver must
-# not keep the program from being ended.
+# every thread of each Windows process with the program's name and of those
+# they started (wine names no Linux process ids, so a same-named one run
+# beside it shows too), and the host's view of it. Each look is bounded: a
+# wedged wineserver must not keep the program from being ended.
 kanit() {
-  local ad izler komutlar wpid
+  local ad surecler izler komutlar wpid
   ad=$(basename "${1//\\//}")
   echo "==== wine-calistir: $ad $SURE s içinde bitmedi (Linux süreci $program); bitirilmeden önceki durumu ===="
   echo "--- wine süreçleri (winedbg: info proc) ---"
-  timeout -k 2 20 "$WINE" winedbg --command "info proc" </dev/null || echo "(winedbg yanıt vermedi: $?)"
+  surecler=$(timeout -k 2 20 "$WINE" winedbg --command "info proc" </dev/null) || echo "(winedbg yanıt vermedi: $?)"
+  printf '%s\n' "$surecler"
   echo "--- wine iş parçacıkları (winedbg: info thread) ---"
   izler=$(timeout -k 2 20 "$WINE" winedbg --command "info thread" </dev/null) || echo "(winedbg yanıt vermedi: $?)"
   printf '%s\n' "$izler"
   komutlar=$(mktemp "${TMPDIR:-/tmp}/wine-yigin.XXXXXX")
-  for wpid in $(printf '%s\n' "$izler" | awk -v ad="$ad" '/^[0-9a-f]+ / && tolower($2) == tolower(ad) { print $1 }'); do
-    echo "--- $ad, wine süreci $wpid: iş parçacıklarının yığınları (winedbg: bt) ---"
+  # info proc draws each process under the one that started it ("\_").
+  for wpid in $(printf '%s\n' "$surecler" | awk -v ad="$ad" '
+      NR == 1 { next }
+      {
+        pid = substr($1, length($1) - 7)
+        derinlik = index($0, "\\_")
+        isim = $0; sub(/'"'"'[^'"'"']*$/, "", isim); sub(/^.*'"'"'/, "", isim)
+        while (n > 0 && derinlik <= d[n]) n--
+        secili = (n > 0 && s[n]) || tolower(isim) == tolower(ad) || tolower(isim) == tolower(ad ".exe")
+        n++; d[n] = derinlik; s[n] = secili
+        if (secili) print pid
+      }'); do
+    echo "--- wine süreci $wpid: iş parçacıklarının yığınları (winedbg: bt) ---"
     printf '%s\n' "$izler" |
       awk -v p="$wpid" '/^[0-9a-f]+ / { s = $1; next } s == p && /^\t/ { printf "echo iş parçacığı %s\nbt 0x%s\n", $1, $1 }' >"$komutlar"
     printf 'detach\nquit\n' >>"$komutlar"
