@@ -2,7 +2,7 @@
 # scripts/wine-calistir.sh on a program that hangs: before ending it, the
 # stack of each of its threads goes to standard error under a heading; then
 # it runs once more, and only a hang is run again. A short limit stands for
-# the suite's 280 s.
+# the suite's 280 s, long enough for a program to start on a busy machine.
 #   tests/betikler/wine_calistir_testi.sh ASILAN_EXE
 set -euo pipefail
 kok="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -15,6 +15,7 @@ hata() {
   hatalar=$((hatalar + 1))
 }
 say() { grep -c -- "$1" "$2" || true; }
+sure=10
 
 # args | code | output lines and how often (_ for a space) | states taken | runs again
 vakalar=(
@@ -27,7 +28,7 @@ for vaka in "${vakalar[@]}"; do
   read -r -a a <<<"$argumanlar"
   onceki=$hatalar
   kod=0
-  VELMORA_WINE_SURESI=6 "$kok/scripts/wine-calistir.sh" "$program" "${a[@]}" \
+  VELMORA_WINE_SURESI=$sure "$kok/scripts/wine-calistir.sh" "$program" "${a[@]}" \
     >"$gecici/out.crlf" 2>"$gecici/err" || kod=$?
   tr -d '\r' <"$gecici/out.crlf" >"$gecici/out"
   ad="asilan.exe $argumanlar"
@@ -39,7 +40,7 @@ for vaka in "${vakalar[@]}"; do
   done
   [ "$(say '^==== wine-calistir: .* bitmedi' "$gecici/err")" = "$durumlar" ] ||
     hata "$ad: $durumlar durum başlığı olmalıydı"
-  [ "$(say '^wine-calistir: 6 s içinde bitmedi$' "$gecici/err")" = "$durumlar" ] ||
+  [ "$(say "^wine-calistir: $sure s içinde bitmedi\$" "$gecici/err")" = "$durumlar" ] ||
     hata "$ad: 'bitmedi' satırı $durumlar kez olmalıydı"
   [ "$(say '^==== durumun sonu ====$' "$gecici/err")" = "$durumlar" ] || hata "$ad: durumun sonu eksik"
   [ "$(say 'bir kez daha çalıştırılıyor$' "$gecici/err")" = "$tekrar" ] ||
