@@ -10,6 +10,11 @@ enable_language(RC)  # velmora.exe's resources
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX WIN32_LEAN_AND_MEAN
                         SODIUM_STATIC)
 
+# Debug information as DWARF 4, not GCC 12's 5, which wine's debugger cannot
+# read: the stacks scripts/wine-calistir.sh takes of a hung test program then
+# name its functions and lines. After -g, and so in build folders made before.
+add_compile_options("$<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<CONFIG:Debug,RelWithDebInfo>>:-gdwarf-4>")
+
 # One file to copy: the C and C++ runtimes, winpthreads and zlib linked in.
 # Static libraries only: where mingw has both (winpthreads, zlib), the import
 # library would otherwise win and the program would need a DLL beside it.

@@ -20,12 +20,22 @@ if [ "$PRESET" = windows ]; then
 fi
 cmake --preset "$PRESET" >/dev/null
 cmake --build --preset "$PRESET"
-TEKRAR=()
-if [ "$PRESET" = windows ]; then
-  # Under wine about one test program in a few hundred has hung (a proxy
-  # forwarding test, plain HTTP; the cause is not found yet): a program that
-  # fails gets one more run. scripts/wine-calistir.sh prints what a hung one
-  # had written, so the first run's output stays in the log.
-  TEKRAR=(--repeat until-pass:2)
+if [ "$PRESET" != windows ]; then
+  exec ctest --preset "$PRESET" -j "$(nproc)"
 fi
-ctest --preset "$PRESET" -j "$(nproc)" "${TEKRAR[@]}"
+# Under wine a program that hangs (once, rarely, a proxy forwarding test;
+# the cause is not found yet) is ended by scripts/wine-calistir.sh with what
+# its threads were doing, and run once more; nothing else is run again. A
+# hang that passed the second time fails nothing, so what was taken of it
+# is shown here from CTest's log, which keeps passing tests' output too.
+kod=0
+ctest --preset "$PRESET" -j "$(nproc)" || kod=$?
+gunluk=build/$PRESET/Testing/Temporary/LastTest.log
+if grep -q '^wine-calistir: asıldı' "$gunluk" 2>/dev/null; then
+  echo "==== Asılan test programları (scripts/wine-calistir.sh, $gunluk) ====" >&2
+  awk '/^[0-9]+\/[0-9]+ Test: / { test = $0 }
+       /^==== wine-calistir: / { if (test != gosterilen) print test; gosterilen = test; alan = 1 }
+       alan || /^wine-calistir: (asıldı|[0-9]+ s içinde bitmedi)/ { print }
+       /^==== durumun sonu ====$/ { alan = 0 }' "$gunluk" >&2
+fi
+exit "$kod"

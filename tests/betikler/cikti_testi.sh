@@ -74,6 +74,54 @@ fi
 grep -q "önek klasörü vermedi" "$gecici/test.out" ||
   hata "test.sh açık bir ileti vermedi: $(head -c 300 "$gecici/test.out")"
 
+# After the Windows suite, test.sh shows what scripts/wine-calistir.sh took
+# of a hung program from CTest's log, even when its second run passed, and
+# keeps CTest's code; it retries nothing itself. cmake and ctest are fakes;
+# ctest writes the log of one hang run again, beside a test that passed.
+# The fake awk above would hide what test.sh prints, so the fakes here stand
+# on the PATH as it was.
+sahte2="$gecici/sahte2"
+mkdir -p "$sahte2"
+export PATH="$sahte2:${PATH#"$sahte:"}"
+onek="$gecici/hazir-onek"
+mkdir -p "$onek"
+touch "$onek/.tamam"
+printf '#!/usr/bin/env bash\necho %q\n' "$onek" >"$kopya/scripts/windows-bagimliliklar.sh"
+printf '#!/usr/bin/env bash\nexit 0\n' >"$sahte2/cmake"
+cat >"$sahte2/ctest" <<'SAHTE'
+#!/usr/bin/env bash
+echo "$*" >>ctest.args
+mkdir -p build/windows/Testing/Temporary
+cat >build/windows/Testing/Temporary/LastTest.log <<'GUNLUK'
+1/2 Test: Baska.Gecer
+Output:
+gecti
+2/2 Test: DuzVeTls/IletTest.Ilet/Duz
+Output:
+[ RUN      ] DuzVeTls/IletTest.Ilet/Duz
+==== wine-calistir: test_vekil.exe 280 s içinde bitmedi (Linux süreci 42); bitirilmeden önceki durumu ====
+  3 0x0000014000abcd iletiyi_bekle+0x10() [Z:\x.cpp:7] in test_vekil (0x1)
+==== durumun sonu ====
+wine-calistir: 280 s içinde bitmedi
+wine-calistir: asıldı (durumu yukarıda); bir kez daha çalıştırılıyor
+[       OK ] DuzVeTls/IletTest.Ilet/Duz (40 ms)
+GUNLUK
+exit "${SAHTE_CTEST_KODU:-0}"
+SAHTE
+chmod +x "$sahte2/cmake" "$sahte2/ctest"
+for ctest_kodu in 0 8; do
+  kod=0
+  SAHTE_CTEST_KODU=$ctest_kodu bash "$kopya/scripts/test.sh" windows >"$gecici/test.out" 2>&1 || kod=$?
+  [ "$kod" = "$ctest_kodu" ] || hata "test.sh ctest $ctest_kodu verince $kod ile çıktı"
+  for beklenen in "2/2 Test: DuzVeTls/IletTest.Ilet/Duz" "iletiyi_bekle+0x10()" "bir kez daha çalıştırılıyor"; do
+    grep -qF "$beklenen" "$gecici/test.out" || hata "test.sh asılmayı göstermedi ($beklenen): $(head -c 300 "$gecici/test.out")"
+  done
+  if grep -qE "Baska.Gecer|gecti|OK \]" "$gecici/test.out"; then
+    hata "test.sh asılmadan başkasını da gösterdi: $(head -c 300 "$gecici/test.out")"
+  fi
+done
+grep -q -- "--repeat" "$kopya/ctest.args" && hata "test.sh ctest'e yeniden deneme vermemeli: $(cat "$kopya/ctest.args")"
+
 if [ "$hatalar" -ne 0 ]; then
   exit 1
 fi
