@@ -148,7 +148,10 @@ case "${1:-}" in
     ;;
   --dur)
     if pid=$(calisan_sunucu); then
-      kill "$pid"
+      # The server ends the prefix's processes with itself: wine's services
+      # (services, winedevice, plugplay, rpcss, ...) outlive a server that is
+      # only killed, cut off from it, one set more after every suite.
+      "$WINESERVER" -k 2>/dev/null || kill "$pid"
       while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
     fi
     rm -f "$PID_DOSYASI"
