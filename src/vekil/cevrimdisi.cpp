@@ -102,7 +102,7 @@ asio::awaitable<std::optional<OnbellekKaydi>> onbellekten_al(Uygulama& uyg, std:
     try {
       return onbellekten_oku(*vt, yol);
     } catch (...) {
-      return std::nullopt;  // a read that cannot be done is a miss
+      return std::nullopt;  // a miss; caught on the pool, as no exception crosses a thread
     }
   };
   try {

@@ -7,13 +7,8 @@
 # dependency script gives anything but one prefix folder.
 set -euo pipefail
 kok="$(cd "$(dirname "$0")/../.." && pwd)"
-gecici="$(mktemp -d)"
-trap 'rm -rf "$gecici"' EXIT
-hatalar=0
-hata() {
-  echo "HATA: $*" >&2
-  hatalar=$((hatalar + 1))
-}
+# shellcheck source=SCRIPTDIR/../ortak/betik_testi.sh
+source "$kok/tests/ortak/betik_testi.sh"
 
 sahte="$gecici/sahte"
 mkdir -p "$sahte"

@@ -7,13 +7,8 @@
 set -euo pipefail
 kok="$(cd "$(dirname "$0")/../.." && pwd)"
 program=$1
-gecici="$(mktemp -d)"
-trap 'rm -rf "$gecici"' EXIT
-hatalar=0
-hata() {
-  echo "HATA: $*" >&2
-  hatalar=$((hatalar + 1))
-}
+# shellcheck source=SCRIPTDIR/../ortak/betik_testi.sh
+source "$kok/tests/ortak/betik_testi.sh"
 say() { grep -c -- "$1" "$2" || true; }
 sure=10
 

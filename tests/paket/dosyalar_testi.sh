@@ -8,13 +8,8 @@ set -euo pipefail
 kok="$(cd "$(dirname "$0")/../.." && pwd)"
 program="$(realpath "$1")"
 p="$kok/paketleme"
-gecici="$(mktemp -d)"
-trap 'rm -rf "$gecici"' EXIT
-hatalar=0
-hata() {
-  echo "HATA: $*" >&2
-  hatalar=$((hatalar + 1))
-}
+# shellcheck source=SCRIPTDIR/../ortak/betik_testi.sh
+source "$kok/tests/ortak/betik_testi.sh"
 
 appstreamcli validate --no-net --strict "$p/com.quorin.velmora.metainfo.xml" ||
   hata "appstreamcli validate"
