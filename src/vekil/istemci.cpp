@@ -69,6 +69,11 @@ struct HttpIstemci::Cekirdek {
 
 Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(asio::io_context& baglam,
                                                          HttpAyarlari ayarlar) {
+  return olustur(AsioDongusu::olustur(baglam), std::move(ayarlar));
+}
+
+Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(std::shared_ptr<Dongu> dongu,
+                                                         HttpAyarlari ayarlar) {
   const CURLcode genel = curl_hazirla();
   if (genel != CURLE_OK) return hata(Hata::Tur::Ag, curl_easy_strerror(genel));
 
@@ -93,8 +98,9 @@ Sonuc<std::shared_ptr<HttpIstemci>> HttpIstemci::olustur(asio::io_context& bagla
   const char* buyuk = std::getenv("HTTP_PROXY");
   if ((!kucuk || !*kucuk) && buyuk && *buyuk) c->http_vekili = buyuk;
 
-  DENE_ATA(dongu, IstemciDongusu::olustur(baglam, c->sunucu && c->sunucu->sema == "https"));
-  c->dongu = std::move(dongu);
+  const bool https = c->sunucu && c->sunucu->sema == "https";
+  DENE_ATA(dongu_, IstemciDongusu::olustur(std::move(dongu), https));
+  c->dongu = std::move(dongu_);
   return std::shared_ptr<HttpIstemci>(new HttpIstemci(std::move(c)));
 }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "temel/dongu.h"
 #include "temel/hata.h"
 #include "temel/http_tipleri.h"
 
@@ -66,6 +67,10 @@ class HttpIstemci {
   // The client runs its transfers on `baglam`, which must outlive it; the
   // client may be destroyed whether or not `baglam` still runs.
   static Sonuc<std::shared_ptr<HttpIstemci>> olustur(asio::io_context& baglam,
+                                                     HttpAyarlari ayarlar);
+  // The same on a loop of its own: a shell's, so that its requests wait on
+  // their sockets on the thread they came on.
+  static Sonuc<std::shared_ptr<HttpIstemci>> olustur(std::shared_ptr<Dongu> dongu,
                                                      HttpAyarlari ayarlar);
   // Pending requests are answered "istemci kapandı" before it returns; no
   // answer comes after, but for those read before it that the destroying

@@ -1,9 +1,5 @@
 #include "vekil/istemci_dongusu.h"
 
-#include <asio/bind_executor.hpp>
-#include <asio/dispatch.hpp>
-#include <asio/ip/tcp.hpp>
-#include <asio/post.hpp>
 #include <thread>
 
 #include "temel/soket.h"
@@ -39,45 +35,18 @@ thread_local int teslim_kalan = 0;
 
 }  // namespace
 
-// One of curl's sockets as the loop watches it. The descriptor is curl's:
-// the loop lets go of it (releases it) before it is closed, and never closes
-// it through asio. Where the loop cannot let go of a socket, it waits on a
-// duplicate of its own and closes that instead (bekleme_tutamagi).
-//
-// A wait started on asio's Linux loop has the kernel look at the socket
-// afresh, so readiness that came before the wait is not lost to the
-// edge-triggered loop. Before a read wait starts, the sockets about to wait
-// are looked at together: under load an answer is often there already, and
-// is then read at once instead of after a trip through the loop. A wait for
-// writing leaves the socket registered for writing, and each later wait
-// would then wake the loop once for nothing: writes are tried before they
-// are waited for, and a socket that waited to write is registered anew once
-// curl stops asking to.
+// One of curl's sockets as the loop watches it (DonguSoketi). Before a read
+// wait starts, the sockets about to wait are looked at together: under load
+// an answer is often there already, and is then read at once instead of
+// after a trip through the loop. A wait for writing may leave the socket
+// registered for writing, and each later wait would then wake the loop once
+// for nothing: writes are tried before they are waited for, and a socket
+// that waited to write is registered anew once curl stops asking to.
 struct IstemciDongusu::Soket {
-  Soket(asio::io_context& b, curl_socket_t s) : asio_soketi(b), fd(s) {}
-  ~Soket() { birak(); }
-  // Registers it with the loop; false when it cannot be watched.
-  bool kaydet() {
-    bekleme = bekleme_tutamagi(fd);
-    if (bekleme == CURL_SOCKET_BAD) return false;
-    asio::error_code ec;
-    // The protocol only labels the handle; waits do not look at it.
-    asio_soketi.assign(asio::ip::tcp::v4(), bekleme, ec);
-    if (ec && bekleme != fd) soketi_kapat(bekleme);
-    return !ec;
-  }
-  void birak() {
-    if (!asio_soketi.is_open()) return;
-    asio::error_code ec;
-    if (bekleme == fd) {
-      asio_soketi.release(ec);
-    } else {
-      asio_soketi.close(ec);
-    }
-  }
-  asio::ip::tcp::socket asio_soketi;
+  Soket(curl_socket_t s, std::unique_ptr<DonguSoketi> i) : izleme(std::move(i)), fd(s) {}
+  // Lets go of it before curl closes it; none once let go of.
+  std::unique_ptr<DonguSoketi> izleme;
   const curl_socket_t fd;
-  curl_socket_t bekleme = CURL_SOCKET_BAD;  // what asio holds: fd, or a duplicate
   int istenen = 0;  // CURL_POLL_IN / OUT / INOUT; 0 while its connection is idle
   bool okuma_bekliyor = false;
   bool yoklanacak = false;  // in the list to look at before a read wait
@@ -86,6 +55,11 @@ struct IstemciDongusu::Soket {
   bool yazma_kayitli = false;    // registered for writing since a write wait
   bool kaldirildi = false;       // curl let it go; a wait still running finds this
   unsigned nesil = 0;            // +1 on each registration; older waits are stale
+
+  void birak() {
+    kaldirildi = true;
+    izleme.reset();
+  }
 };
 
 struct IstemciDongusu::Teslim {
@@ -93,8 +67,9 @@ struct IstemciDongusu::Teslim {
   HttpSonucu sonuc;
 };
 
-Sonuc<std::shared_ptr<IstemciDongusu>> IstemciDongusu::olustur(asio::io_context& b, bool https) {
-  auto c = std::make_shared<IstemciDongusu>(b, https);
+Sonuc<std::shared_ptr<IstemciDongusu>> IstemciDongusu::olustur(std::shared_ptr<Dongu> d,
+                                                                bool https) {
+  auto c = std::make_shared<IstemciDongusu>(std::move(d), https);
   {
     KilitTut k(c->mu);
     c->coklu.reset(curl_multi_init());
@@ -163,8 +138,8 @@ void IstemciDongusu::baslat(std::unique_ptr<Aktarim> a, BitisIslevi bitince) {
     }
   }
   if (!a) {
-    // On the loop with the strand free this runs here and now.
-    asio::dispatch(serit, [ben = shared_from_this()] { ben->baslayanlar(); });
+    // On the loop this runs here and now.
+    dongu->calistir([ben = shared_from_this()] { ben->baslayanlar(); });
     return;
   }
   a->kolay.reset();  // the client stopped: nothing takes it again
@@ -225,22 +200,16 @@ void IstemciDongusu::bekle(const std::shared_ptr<Soket>& s) {
     }
     s->yazma_bekliyor = true;
     s->yazma_kayitli = true;
-    s->asio_soketi.async_wait(
-        asio::socket_base::wait_write,
-        asio::bind_executor(serit, [ben, s, nesil](const asio::error_code& ec) {
-          ben->olay(s, nesil, false, ec);
-        }));
+    s->izleme->bekle(true, [ben, s, nesil](bool hatali) { ben->olay(s, nesil, false, hatali); });
   }
 }
 
 void IstemciDongusu::okumayi_bekle(const std::shared_ptr<Soket>& s) {
   s->okuma_bekliyor = true;
   const unsigned nesil = s->nesil;
-  s->asio_soketi.async_wait(
-      asio::socket_base::wait_read,
-      asio::bind_executor(serit, [ben = shared_from_this(), s, nesil](const asio::error_code& ec) {
-        ben->olay(s, nesil, true, ec);
-      }));
+  s->izleme->bekle(false, [ben = shared_from_this(), s, nesil](bool hatali) {
+    ben->olay(s, nesil, true, hatali);
+  });
 }
 
 // Registers the socket again for reading alone; the waits it had end as
@@ -250,15 +219,8 @@ void IstemciDongusu::yeniden_kaydet(const std::shared_ptr<Soket>& s) {
   s->okuma_bekliyor = false;
   s->yazma_bekliyor = false;
   s->yazma_kayitli = false;
-  if (!yazma_kaydi_kalir()) {
-    // Nothing to undo: the waits it had only end, and stale.
-    asio::error_code ec;
-    s->asio_soketi.cancel(ec);
-    return;
-  }
-  s->birak();
   // Not registered, it can no longer be watched: as when curl lets it go.
-  if (!s->kaydet()) s->kaldirildi = true;
+  if (!s->izleme->yenile()) s->birak();
 }
 
 // curl's work after any call into the multi handle: answers that ended,
@@ -309,7 +271,7 @@ void IstemciDongusu::turlar(std::vector<Teslim>& biten) {
   }
   if (!tutulan.empty() && !yeniden_baslatilacak && !tutulmali()) {
     try {
-      asio::post(serit, [ben = shared_from_this()] { ben->baslayanlar(); });
+      dongu->gonder([ben = shared_from_this()] { ben->baslayanlar(); });
       yeniden_baslatilacak = true;
     } catch (...) {
       // Out of memory: they start with the next round.
@@ -339,7 +301,7 @@ void IstemciDongusu::bitenleri_topla(std::vector<Teslim>& biten) {
     // another (with the others that died with it, all on one new one). A
     // stream the server reset for this request alone fails again the same
     // way. A write is never sent again here: the server may have taken it.
-    // It starts again from the strand's queue, after the work at hand: by
+    // It starts again from the loop's queue, after the work at hand: by
     // then curl has read what else came on the connection (its end, as a
     // rule), so the request does not go out on a connection about to close.
     if (a->yeniden_denenebilir && aktarim_dustu(kod) && a->toplayici.baslik_boyu == 0 &&
@@ -350,7 +312,7 @@ void IstemciDongusu::bitenleri_topla(std::vector<Teslim>& biten) {
         baslayacak.push_back(std::move(a));
         if (!yeniden_baslatilacak) {
           yeniden_baslatilacak = true;
-          asio::post(serit, [ben = shared_from_this()] { ben->baslayanlar(); });
+          dongu->gonder([ben = shared_from_this()] { ben->baslayanlar(); });
         }
         continue;
       } catch (...) {
@@ -367,16 +329,14 @@ void IstemciDongusu::bitenleri_topla(std::vector<Teslim>& biten) {
 void IstemciDongusu::zamanlayiciyi_kur() {
   if (!hedef || (kurulu && *kurulu <= *hedef)) return;
   kurulu = hedef;
-  zamanlayici.expires_at(*hedef);
-  zamanlayici.async_wait(
-      [ben = shared_from_this()](const asio::error_code& ec) { ben->zaman_doldu(ec); });
+  zamanlayici->kur(*hedef, [ben = shared_from_this()] { ben->zaman_doldu(); });
 }
 
 // The rest of the work in a round of its own, after other tasks.
 void IstemciDongusu::ertele() {
   if (ertelendi) return;
   ertelendi = true;
-  asio::post(serit, [ben = shared_from_this()] {
+  dongu->gonder([ben = shared_from_this()] {
     std::vector<Teslim> biten;
     {
       KilitTut k(ben->mu);
@@ -390,17 +350,17 @@ void IstemciDongusu::ertele() {
 }
 
 void IstemciDongusu::olay(const std::shared_ptr<Soket>& s, unsigned nesil, bool okuma,
-                          const asio::error_code& ec) {
+                          bool hatali) {
   std::vector<Teslim> biten;
   {
     KilitTut k(mu);
     if (s->nesil != nesil) return;
     (okuma ? s->okuma_bekliyor : s->yazma_bekliyor) = false;
-    if (durdu || s->kaldirildi || ec == asio::error::operation_aborted) return;
+    if (durdu || s->kaldirildi) return;
     // A wait left from before the connection went idle wakes for nothing.
     if (!(s->istenen & (okuma ? CURL_POLL_IN : CURL_POLL_OUT))) return;
     int bitler = okuma ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
-    if (ec) bitler |= CURL_CSELECT_ERR;
+    if (hatali) bitler |= CURL_CSELECT_ERR;
     int calisan = 0;
     curl_multi_socket_action(coklu.get(), s->fd, bitler, &calisan);
     bekle(s);
@@ -410,8 +370,8 @@ void IstemciDongusu::olay(const std::shared_ptr<Soket>& s, unsigned nesil, bool 
   teslim_et(biten);
 }
 
-void IstemciDongusu::zaman_doldu(const asio::error_code& ec) {
-  if (ec == asio::error::operation_aborted) return;  // set anew, or the client stopped
+// A timer set anew, or one of a stopped client, does not come here.
+void IstemciDongusu::zaman_doldu() {
   std::vector<Teslim> biten;
   {
     KilitTut k(mu);
@@ -468,12 +428,9 @@ void IstemciDongusu::kapat() {
     }
     tutulan.clear();
     havuz.clear();
-    zamanlayici.cancel();
+    zamanlayici->iptal();
     coklu.reset();  // closes the connections, letting their sockets go first
-    for (auto& [fd, s] : soketler) {
-      s->kaldirildi = true;
-      s->birak();
-    }
+    for (auto& [fd, s] : soketler) s->birak();
     soketler.clear();
     baglantilar.clear();
     hemen.clear();
@@ -501,15 +458,15 @@ int IstemciDongusu::soket_cb(CURL*, curl_socket_t fd, int ne, void* ud, void*) {
         return 0;
       }
       // Not a connection's: curl closes it right after this returns.
-      it->second->kaldirildi = true;
       it->second->birak();
       c->soketler.erase(it);
       return 0;
     }
     std::shared_ptr<Soket> s;
     if (it == c->soketler.end()) {
-      s = std::make_shared<Soket>(c->baglam, fd);
-      if (!s->kaydet()) return -1;
+      auto izleme = c->dongu->soket(fd);
+      if (!izleme) return -1;
+      s = std::make_shared<Soket>(fd, std::move(izleme));
       c->soketler.emplace(fd, s);
     } else {
       s = it->second;
@@ -545,7 +502,6 @@ int IstemciDongusu::kapatma_cb(void* ud, curl_socket_t fd) {
   // The next connection's settings are not known until it answers.
   if (c->baglantilar.empty()) c->yanit_geldi = false;
   if (auto it = c->soketler.find(fd); it != c->soketler.end()) {
-    it->second->kaldirildi = true;
     it->second->birak();
     c->soketler.erase(it);
   }

@@ -1,12 +1,9 @@
 #pragma once
 // The HTTP client's loop (istemci.h): the multi handle, curl's sockets and
-// timeout on asio waits, and the transfers from their start to their answer.
+// timeout on the waits of a Dongu, and the transfers from their start to
+// their answer.
 // istemci.cpp builds each transfer and hands it over here. Only the client's
 // own files include this.
-#include <asio/error_code.hpp>
-#include <asio/io_context.hpp>
-#include <asio/steady_timer.hpp>
-#include <asio/strand.hpp>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -22,6 +19,7 @@
 #include <vector>
 
 #include "temel/curl_tutamak.h"
+#include "temel/dongu.h"
 #include "temel/hata.h"
 #include "temel/kilit.h"
 #include "vekil/istemci.h"
@@ -90,12 +88,12 @@ struct Aktarim {
 
 class IstemciDongusu : public std::enable_shared_from_this<IstemciDongusu> {
  public:
-  // The loop runs its transfers on `b`, which must outlive it. With `https`
-  // (the server's scheme) connections may carry HTTP/2.
-  static Sonuc<std::shared_ptr<IstemciDongusu>> olustur(asio::io_context& b, bool https);
+  // The loop runs its transfers on `d`. With `https` (the server's scheme)
+  // connections may carry HTTP/2.
+  static Sonuc<std::shared_ptr<IstemciDongusu>> olustur(std::shared_ptr<Dongu> d, bool https);
 
-  IstemciDongusu(asio::io_context& b, bool https)
-      : baglam(b), serit(asio::make_strand(b)), sifreli(https), zamanlayici(serit) {}
+  IstemciDongusu(std::shared_ptr<Dongu> d, bool https)
+      : dongu(std::move(d)), sifreli(https), zamanlayici(dongu->zamanlayici()) {}
   IstemciDongusu(const IstemciDongusu&) = delete;
   IstemciDongusu& operator=(const IstemciDongusu&) = delete;
 
@@ -117,12 +115,10 @@ class IstemciDongusu : public std::enable_shared_from_this<IstemciDongusu> {
   struct Soket;
   struct Teslim;
 
-  // Set before the loop is handed out, read-only after.
-  asio::io_context& baglam;
   // Every wait, the timer and each start run here: one at a time, and a
-  // thread that finds the strand busy leaves its work queued instead of
-  // sleeping on the lock.
-  asio::strand<asio::io_context::executor_type> serit;
+  // thread that is not the loop's leaves its work queued instead of
+  // sleeping on the lock. Set before the loop is handed out, read-only after.
+  const std::shared_ptr<Dongu> dongu;
   const bool sifreli;  // https: connections may carry HTTP/2
 
   std::atomic<std::uint64_t> acilan{0};
@@ -131,13 +127,13 @@ class IstemciDongusu : public std::enable_shared_from_this<IstemciDongusu> {
   std::atomic<int> teslimde{0};
 
   // Every call into the multi handle, and so every curl callback, runs
-  // under this lock. On the strand it is never contended; it is there for
+  // under this lock. On the loop it is never contended; it is there for
   // the callers outside it (a start, the stop), which may come from any
   // thread and while the loop no longer runs.
   Kilit mu;
   CokluTutamak coklu GUARDED_BY(mu);
   bool durdu GUARDED_BY(mu) = false;
-  std::vector<std::unique_ptr<Aktarim>> baslayacak GUARDED_BY(mu);  // handed to the strand
+  std::vector<std::unique_ptr<Aktarim>> baslayacak GUARDED_BY(mu);  // handed to the loop
   std::unordered_map<CURL*, std::unique_ptr<Aktarim>> aktif GUARDED_BY(mu);
   std::vector<KolayTutamak> havuz GUARDED_BY(mu);
   std::unordered_map<curl_socket_t, std::shared_ptr<Soket>> soketler GUARDED_BY(mu);
@@ -148,7 +144,7 @@ class IstemciDongusu : public std::enable_shared_from_this<IstemciDongusu> {
   std::vector<std::shared_ptr<Soket>> hemen GUARDED_BY(mu);
   // Sockets to look at before their read wait starts.
   std::vector<std::shared_ptr<Soket>> yoklanacak GUARDED_BY(mu);
-  asio::steady_timer zamanlayici GUARDED_BY(mu);
+  const std::unique_ptr<DonguZamanlayicisi> zamanlayici PT_GUARDED_BY(mu);
   std::optional<Saat::time_point> hedef GUARDED_BY(mu);   // when curl wants its timeout run
   std::optional<Saat::time_point> kurulu GUARDED_BY(mu);  // when the timer fires
   bool ertelendi GUARDED_BY(mu) = false;                  // a posted round is on its way
@@ -170,9 +166,9 @@ class IstemciDongusu : public std::enable_shared_from_this<IstemciDongusu> {
   void bitenleri_topla(std::vector<Teslim>& biten) REQUIRES(mu);
   void zamanlayiciyi_kur() REQUIRES(mu);
   void ertele() REQUIRES(mu);
-  void olay(const std::shared_ptr<Soket>& s, unsigned nesil, bool okuma, const asio::error_code& ec)
+  void olay(const std::shared_ptr<Soket>& s, unsigned nesil, bool okuma, bool hatali)
       EXCLUDES(mu);
-  void zaman_doldu(const asio::error_code& ec) EXCLUDES(mu);
+  void zaman_doldu() EXCLUDES(mu);
   void baslayanlar() EXCLUDES(mu);
   void teslim_et(std::vector<Teslim>& biten);
 
