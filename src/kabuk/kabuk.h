@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "temel/dongu.h"
 #include "temel/hata.h"
 #include "temel/http_tipleri.h"
 #include "temel/urun.h"
@@ -93,6 +94,12 @@ class Kabuk {
   // argument (never through a shell); returns at once.
   virtual void disarida_ac(std::string adres) = 0;
   virtual std::optional<std::filesystem::path> veri_klasoru() = 0;
+  // The main loop as a loop for the program's work: what is handed to it
+  // runs on the main thread, between the shell's own events. The program
+  // runs its scheme requests and their HTTP client there, so a request is
+  // answered without a hand-off to another thread and back. None: they run
+  // on the program's own loop thread.
+  virtual std::shared_ptr<Dongu> dongu() { return nullptr; }
 };
 
 // The platform's shell (GTK 4 + WebKitGTK on Linux).

@@ -128,13 +128,17 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
     uyg->oturum = std::move(*oturum);
   }
 
-  // 8. The async runtime, then the HTTP client, which runs on its loop.
-  // Without the client nothing can work: start-up fails here.
+  // 8. The async runtime, then the HTTP client, which runs where the scheme
+  // requests do: on the shell's main loop when it offers one, else on the
+  // runtime's. Without the client nothing can work: start-up fails here.
   uyg->calisma = Calisma::olustur(Calisma::PROGRAM_ISCISI);
+  uyg->istek_dongusu = kabuk.dongu();
   HttpAyarlari ayarlar;
   ayarlar.sunucu = uyg->sunucu;
   ayarlar.kullanici_ajani = "VelmoraMasaustu/" + surum;
-  auto istemci = HttpIstemci::olustur(uyg->calisma->baglam(), std::move(ayarlar));
+  auto istemci = uyg->istek_dongusu
+                     ? HttpIstemci::olustur(uyg->istek_dongusu, std::move(ayarlar))
+                     : HttpIstemci::olustur(uyg->calisma->baglam(), std::move(ayarlar));
   if (!istemci) return hata(Hata::Tur::Ag, "ağ istemcisi kurulamadı: " + istemci.hata().mesaj);
   uyg->istemci = std::move(istemci).deger();
   uyg->guncelleyici = std::move(secenekler.guncelleyici);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "temel/calisma.h"
+#include "temel/dongu.h"
 #include "vekil/duz_yanit.h"
 #include "vekil/yonlendirici.h"
 
@@ -73,9 +74,16 @@ void istegi_baslat(std::shared_ptr<Uygulama> uyg, Istek istek, kabuk::Yanitlayic
   } catch (...) {
     // The task below gives the request its answer.
   }
-  auto calisma = uyg->calisma;
   try {
-    calisma->baslat(istek_gorevi(std::move(uyg), std::move(istek), std::move(yanit)));
+    if (auto dongu = uyg->istek_dongusu) {
+      // On the shell's loop: the task runs on this thread, after this call.
+      asio::co_spawn(dongu->yurutucu(),
+                     istek_gorevi(std::move(uyg), std::move(istek), std::move(yanit)),
+                     asio::detached);
+    } else {
+      auto calisma = uyg->calisma;
+      calisma->baslat(istek_gorevi(std::move(uyg), std::move(istek), std::move(yanit)));
+    }
   } catch (...) {
     // The task could not be started; its guard answers.
   }

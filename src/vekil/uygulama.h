@@ -15,6 +15,7 @@ namespace velmora {
 // Names only: the parsers that take the state then build without the async
 // runtime.
 class Calisma;
+class Dongu;
 class GuncelleyiciBileseni;
 class HttpIstemci;
 class KuyrukGonderici;
@@ -23,8 +24,8 @@ class SeriOkuyucu;
 
 struct Uygulama : std::enable_shared_from_this<Uygulama> {
   // In the program the state lives until the process ends. Where it does
-  // end (tests), the client, which runs on the runtime's loop and posts
-  // answers into it, goes before the runtime.
+  // end (tests), the client, which posts answers into the runtime's loop,
+  // goes before the runtime.
   ~Uygulama() { istemci.reset(); }
 
   // Read-only after construction.
@@ -33,6 +34,9 @@ struct Uygulama : std::enable_shared_from_this<Uygulama> {
   std::string surum;
   std::shared_ptr<SeriOkuyucu> okuyucu;
   std::shared_ptr<Calisma> calisma;
+  // Where scheme requests run and the client waits: the shell's main loop.
+  // None: the runtime's loop.
+  std::shared_ptr<Dongu> istek_dongusu;
   // The updater component handed over at entry; none when none was.
   std::shared_ptr<GuncelleyiciBileseni> guncelleyici;
   // Outbox and connection news for every open page; none without a shell.
