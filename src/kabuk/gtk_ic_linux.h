@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "kabuk/glib_dongusu_linux.h"
 #include "kabuk/gnesne_linux.h"
 #include "kabuk/gtk_kabuk_linux.h"
 #include "kabuk/sema_yolu.h"
@@ -39,6 +40,8 @@ struct GtkKabuk::Ic {
   std::function<Sonuc<void>()> kanca;
   std::vector<std::string> semalar;  // fixed before calistir()
   std::shared_ptr<SemaYolu> sema_yolu;
+  // The main loop for the program's work; stopped when calistir() ends.
+  std::shared_ptr<GlibDongusu> dongu = GlibDongusu::olustur();
   int cikis_kodu = 0;
 
   GtkApplication* uygulama = nullptr;  // alive during calistir()

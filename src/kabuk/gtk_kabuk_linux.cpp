@@ -234,6 +234,7 @@ int GtkKabuk::calistir() {
   g_signal_connect(uygulama, "startup", G_CALLBACK(baslat_sinyali), ic_.get());
   g_signal_connect(uygulama, "activate", G_CALLBACK(etkinlestir_sinyali), ic_.get());
   const int durum = g_application_run(G_APPLICATION(uygulama), 0, nullptr);
+  ic_->dongu->durdur();
   ic_->uygulama = nullptr;
   g_object_unref(uygulama);
   return ic_->cikis_kodu != 0 ? ic_->cikis_kodu : durum;
@@ -359,6 +360,10 @@ void GtkKabuk::disarida_ac(std::string adres) {
 
 std::optional<std::filesystem::path> GtkKabuk::veri_klasoru() {
   return velmora::veri_klasoru();
+}
+
+std::shared_ptr<Dongu> GtkKabuk::dongu() {
+  return ic_->dongu;
 }
 
 void GtkKabuk::ana_izlekte(std::function<void()> is) {

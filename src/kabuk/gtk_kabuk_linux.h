@@ -25,6 +25,7 @@ class GtkKabuk final : public Kabuk {
   void belge_betigi(std::string betik) override;
   void disarida_ac(std::string adres) override;
   std::optional<std::filesystem::path> veri_klasoru() override;
+  std::shared_ptr<Dongu> dongu() override;
 
   // Any thread: runs `is` on the main thread later, while the shell lives.
   void ana_izlekte(std::function<void()> is);

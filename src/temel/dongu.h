@@ -79,7 +79,9 @@ class Dongu : public std::enable_shared_from_this<Dongu> {
   // the loop has stopped for good, `is` is destroyed unrun (here, or when
   // the loop goes).
   virtual void gonder(DonguIsi is) = 0;
-  // Whether the calling thread is running this loop's work now.
+  // Whether the calling thread may run the loop's work in place: it is
+  // running that work now, or (a shell's loop) it is the thread that runs
+  // the loop.
   virtual bool icinde() const = 0;
   // On the loop: watches `fd`; nothing when it cannot be watched.
   virtual std::unique_ptr<DonguSoketi> soket(curl_socket_t fd) = 0;

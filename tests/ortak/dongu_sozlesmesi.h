@@ -82,8 +82,10 @@ inline void dongu_sozlesmesini_dene(DonguDuzenegi& d) {
   }
 
   // On the loop, calistir runs in place and icinde says so; gonder waits.
+  // Another thread is never inside.
   {
-    bool dis_icinde = dongu.icinde();
+    bool baska_izlek = true;
+    std::thread([&] { baska_izlek = dongu.icinde(); }).join();
     bool ic_icinde = false, yerinde = false, sonra = false;
     dongu.gonder([&] {
       ic_icinde = dongu.icinde();
@@ -93,7 +95,7 @@ inline void dongu_sozlesmesini_dene(DonguDuzenegi& d) {
       EXPECT_FALSE(sonra);
     });
     EXPECT_TRUE(d.dondur([&] { return sonra; }, 5s));
-    EXPECT_FALSE(dis_icinde);
+    EXPECT_FALSE(baska_izlek);
     EXPECT_TRUE(ic_icinde);
   }
 
