@@ -2,7 +2,7 @@
 // process's context switches (every thread, from getrusage) and, run under
 // callgrind by bench/sayim.sh, the instructions of every thread.
 //   bench_sayim <olcu> <n>
-// olcu: isabet | ciplak_sqlite | ilet | ilet_dongude | ciplak_curl | ilet64 |
+// olcu: isabet | ciplak_sqlite | ilet | ilet_dongude | ilet_kabukta | ciplak_curl | ilet64 |
 //       ciplak_curl64 | cevrimdisi
 // After one warm-up round it runs `n` rounds (a round of a "64" measure is
 // 64 requests at once) and prints the measure, the request count and the
@@ -43,6 +43,7 @@ void yanit_bekle(test::VekilOrtami& o, const char* yol) {
 int calistir(const std::string& ad, long n) {
   // Kept for the whole run: each measure builds only what it uses.
   std::unique_ptr<test::OrnekSunucu> ornek;
+  std::unique_ptr<KabukDongusu> kabuk;  // outlives the client on it
   std::unique_ptr<test::VekilOrtami> ortam;
   std::unique_ptr<CiplakOkuma> okuma;
   KolayTutamak kolay;
@@ -81,6 +82,14 @@ int calistir(const std::string& ad, long n) {
     ortam = std::make_unique<test::VekilOrtami>(hizli().adres());
     o.tur_basina = AYNI_ANDA;
     o.tur = [&] { dongude_art_arda(*ortam, ILETILEN, AYNI_ANDA); };
+  } else if (ad == "ilet_kabukta") {
+    // One forward at a time as `ilet`, on a GLib main loop that runs the
+    // request tasks and the client, as the GTK shell does.
+    kabuk = std::make_unique<KabukDongusu>();
+    ortam = std::make_unique<test::VekilOrtami>(hizli().adres(), std::nullopt, HttpAyarlari{},
+                                                kabuk->dongu());
+    o.tur_basina = AYNI_ANDA;
+    o.tur = [&] { kabukta_art_arda(*ortam, *kabuk->dongu(), ILETILEN, AYNI_ANDA); };
   } else if (ad == "ciplak_curl") {
     kolay.reset(curl_easy_init());
     ciplak_ayarla(kolay.get(), hizli().adres() + ILETILEN, &govde);

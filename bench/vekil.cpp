@@ -151,6 +151,19 @@ void IletDongude(benchmark::State& st) {
 }
 BENCHMARK(IletDongude)->UseRealTime();
 
+// The same on a GLib main loop that runs the request tasks and the client,
+// as the GTK shell does (bench::kabukta_art_arda).
+void IletKabukta(benchmark::State& st) {
+  bench::KabukDongusu kabuk;
+  test::VekilOrtami o(hizli().adres(), std::nullopt, HttpAyarlari{}, kabuk.dongu());
+  bench::kabukta_art_arda(o, *kabuk.dongu(), ILETILEN, AYNI_ANDA);
+  Olcum olcum;
+  for (auto _ : st) bench::kabukta_art_arda(o, *kabuk.dongu(), ILETILEN, AYNI_ANDA);
+  st.SetItemsProcessed(st.iterations() * AYNI_ANDA);
+  olcum.yaz(st, st.iterations() * AYNI_ANDA);
+}
+BENCHMARK(IletKabukta)->UseRealTime();
+
 void CiplakCurl64(benchmark::State& st) {
   bench::CiplakCoklu coklu(hizli().adres() + ILETILEN);
   coklu.tur();

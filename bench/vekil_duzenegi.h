@@ -5,14 +5,17 @@
 #include <asio/post.hpp>
 #include <curl/curl.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "kabuk/glib_dongusu_linux.h"
 #include "ortak/komut.h"
 #include "ortak/vekil_ortami.h"
 #include "temel/curl_tutamak.h"
@@ -101,6 +104,66 @@ inline void dongude_art_arda(test::VekilOrtami& o, const std::string& yol, long 
                   });
   };
   asio::post(baglam, sonraki);
+  std::unique_lock<std::mutex> k(mu);
+  cv.wait(k, [&] { return bitti; });
+  if (hatali) throw std::runtime_error("iletilemedi: " + yol);
+}
+
+// A GLib main loop on a thread of its own, as the GTK shell's main thread:
+// the loop the program then runs its request tasks and client on.
+class KabukDongusu {
+ public:
+  KabukDongusu()
+      : baglam_(g_main_context_new()), dongu_(kabuk::GlibDongusu::olustur(baglam_)) {
+    izlek_ = std::thread([this] {
+      g_main_context_acquire(baglam_);
+      while (!bitti_.load()) g_main_context_iteration(baglam_, TRUE);
+      g_main_context_release(baglam_);
+    });
+  }
+  ~KabukDongusu() {
+    bitti_ = true;
+    g_main_context_wakeup(baglam_);
+    izlek_.join();
+    dongu_->durdur();
+    dongu_.reset();
+    g_main_context_unref(baglam_);
+  }
+  KabukDongusu(const KabukDongusu&) = delete;
+  KabukDongusu& operator=(const KabukDongusu&) = delete;
+  std::shared_ptr<kabuk::GlibDongusu> dongu() const { return dongu_; }
+
+ private:
+  GMainContext* baglam_;
+  std::shared_ptr<kabuk::GlibDongusu> dongu_;
+  std::atomic<bool> bitti_{false};
+  std::thread izlek_;
+};
+
+// `n` forwards one after another on the shell's loop `d`, each started
+// there once the one before is answered there: as the GTK shell runs the
+// requests of a page now.
+inline void kabukta_art_arda(test::VekilOrtami& o, Dongu& d, const std::string& yol, long n) {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool bitti = false;
+  bool hatali = false;
+  long kalan = n;
+  std::function<void()> sonraki = [&] {
+    istegi_baslat(o.paylasilan(), Istek{"GET", "velmora://localhost" + yol, {}, {}},
+                  [&](Yanit y) {
+                    if (y.durum == 200 && --kalan > 0) {
+                      // The next request is the loop's next event.
+                      d.gonder([&] { sonraki(); });
+                      return;
+                    }
+                    std::lock_guard<std::mutex> k(mu);
+                    hatali = y.durum != 200;
+                    bitti = true;
+                    cv.notify_all();
+                  });
+  };
+  d.gonder([&] { sonraki(); });
   std::unique_lock<std::mutex> k(mu);
   cv.wait(k, [&] { return bitti; });
   if (hatali) throw std::runtime_error("iletilemedi: " + yol);

@@ -28,8 +28,9 @@ namespace velmora::test {
 
 class VekilOrtami {
  public:
+  // With `dongu`, requests and the client run there, as on a shell's loop.
   explicit VekilOrtami(std::string sunucu, std::optional<std::string> ca = std::nullopt,
-                       HttpAyarlari ayarlar = {})
+                       HttpAyarlari ayarlar = {}, std::shared_ptr<Dongu> dongu = nullptr)
       : muhur_(klasor_.yol()) {
     gunluk_sifirla_test();
     gunluk_yolunu_sabitle(klasor_.yol() / "velmora.log");
@@ -39,7 +40,8 @@ class VekilOrtami {
     ayarlar.kullanici_ajani = "VelmoraMasaustu/0.5.0";
     ayarlar.ca_dosyasi = std::move(ca);
     auto calisma = Calisma::olustur(Calisma::PROGRAM_ISCISI, 2);
-    auto ist = HttpIstemci::olustur(calisma->baglam(), std::move(ayarlar));
+    auto ist = dongu ? HttpIstemci::olustur(dongu, std::move(ayarlar))
+                     : HttpIstemci::olustur(calisma->baglam(), std::move(ayarlar));
     if (!ist) throw std::runtime_error(ist.hata().mesaj);
 
     uyg_ = std::make_shared<Uygulama>();
@@ -48,6 +50,7 @@ class VekilOrtami {
     uyg_->veritabani = std::move(vt).deger();
     uyg_->istemci = std::move(ist).deger();
     uyg_->calisma = std::move(calisma);
+    uyg_->istek_dongusu = std::move(dongu);
     auto yuva = std::make_shared<UygulamaYuvasi>();
     yuva->koy(uyg_);
     kabuk_.sema_kaydet("velmora", sema_isleyicisi(std::move(yuva)));
