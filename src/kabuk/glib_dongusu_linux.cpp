@@ -11,6 +11,9 @@ namespace velmora::kabuk {
 
 namespace {
 
+// Rounds of queued work one dispatch runs before the shell's events go on.
+constexpr int TUR_SINIRI = 16;
+
 // When `zaman` comes on GLib's clock (µs), rounded up so that the work
 // never runs before it.
 gint64 glib_zamani(std::chrono::steady_clock::time_point zaman) {
@@ -221,7 +224,6 @@ GlibDongusu::~GlibDongusu() {
 }
 
 gboolean GlibDongusu::calis(GSource* kaynak, GSourceFunc, gpointer) {
-  g_source_set_ready_time(kaynak, -1);
   std::shared_ptr<GlibDongusu> d;
   {
     auto& e = IsKaynagi::al(kaynak);
@@ -229,33 +231,39 @@ gboolean GlibDongusu::calis(GSource* kaynak, GSourceFunc, gpointer) {
     d = e.dongu.lock();
   }
   if (!d) return G_SOURCE_CONTINUE;
-  std::deque<DonguIsi> simdi;
-  {
-    KilitTut k(d->mu_);
-    simdi.swap(d->kuyruk_);
-  }
-  // Work handed over meanwhile waits for the next round, after the shell's
-  // own events.
-  for (auto& is : simdi) {
-    try {
-      is();
-    } catch (...) {
-      // Nothing may unwind into the main loop.
+  // Work handed over by this work (a task going on after what it awaited)
+  // runs in the same round, up to a bound; past it the rest waits for the
+  // next round, after the shell's own events.
+  for (int tur = 0; tur < TUR_SINIRI; ++tur) {
+    std::deque<DonguIsi> simdi;
+    {
+      KilitTut k(d->mu_);
+      // Nothing left: no round for nothing comes after this one. Under the
+      // lock, so work handed over meanwhile still wakes the loop.
+      if (d->kuyruk_.empty()) {
+        g_source_set_ready_time(kaynak, -1);
+        break;
+      }
+      simdi.swap(d->kuyruk_);
+    }
+    for (auto& is : simdi) {
+      try {
+        is();
+      } catch (...) {
+        // Nothing may unwind into the main loop.
+      }
     }
   }
   return G_SOURCE_CONTINUE;
 }
 
 void GlibDongusu::gonder(DonguIsi is) {
-  bool uyandir = false;
-  {
-    KilitTut k(mu_);
-    if (durdu_) return;  // `is` goes here, after the lock
-    uyandir = kuyruk_.empty();
-    kuyruk_.push_back(std::move(is));
-  }
-  // Wakes the loop from any thread.
-  if (uyandir) g_source_set_ready_time(kaynak_, 0);
+  KilitTut k(mu_);
+  if (durdu_) return;  // `is` goes after the lock, at the end of the call
+  // The first one wakes the loop, from any thread. GLib never calls into
+  // the loop's work holding its own lock, so taking it under ours is safe.
+  if (kuyruk_.empty()) g_source_set_ready_time(kaynak_, 0);
+  kuyruk_.push_back(std::move(is));
 }
 
 bool GlibDongusu::icinde() const {
