@@ -43,7 +43,7 @@ void yanit_bekle(test::VekilOrtami& o, const char* yol) {
 int calistir(const std::string& ad, long n) {
   // Kept for the whole run: each measure builds only what it uses.
   std::unique_ptr<test::OrnekSunucu> ornek;
-  std::unique_ptr<KabukDongusu> kabuk;  // outlives the client on it
+  std::unique_ptr<test::GlibIzlegi> kabuk;  // outlives the client on it
   std::unique_ptr<test::VekilOrtami> ortam;
   std::unique_ptr<CiplakOkuma> okuma;
   KolayTutamak kolay;
@@ -85,7 +85,7 @@ int calistir(const std::string& ad, long n) {
   } else if (ad == "ilet_kabukta") {
     // One forward at a time as `ilet`, on a GLib main loop that runs the
     // request tasks and the client, as the GTK shell does.
-    kabuk = std::make_unique<KabukDongusu>();
+    kabuk = std::make_unique<test::GlibIzlegi>();
     ortam = std::make_unique<test::VekilOrtami>(hizli().adres(), std::nullopt, HttpAyarlari{},
                                                 kabuk->dongu());
     o.tur_basina = AYNI_ANDA;

@@ -154,7 +154,7 @@ BENCHMARK(IletDongude)->UseRealTime();
 // The same on a GLib main loop that runs the request tasks and the client,
 // as the GTK shell does (bench::kabukta_art_arda).
 void IletKabukta(benchmark::State& st) {
-  bench::KabukDongusu kabuk;
+  test::GlibIzlegi kabuk;
   test::VekilOrtami o(hizli().adres(), std::nullopt, HttpAyarlari{}, kabuk.dongu());
   bench::kabukta_art_arda(o, *kabuk.dongu(), ILETILEN, AYNI_ANDA);
   Olcum olcum;

@@ -5,17 +5,15 @@
 #include <asio/post.hpp>
 #include <curl/curl.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "kabuk/glib_dongusu_linux.h"
+#include "ortak/glib_izlegi_linux.h"
 #include "ortak/komut.h"
 #include "ortak/vekil_ortami.h"
 #include "temel/curl_tutamak.h"
@@ -108,37 +106,6 @@ inline void dongude_art_arda(test::VekilOrtami& o, const std::string& yol, long 
   cv.wait(k, [&] { return bitti; });
   if (hatali) throw std::runtime_error("iletilemedi: " + yol);
 }
-
-// A GLib main loop on a thread of its own, as the GTK shell's main thread:
-// the loop the program then runs its request tasks and client on.
-class KabukDongusu {
- public:
-  KabukDongusu()
-      : baglam_(g_main_context_new()), dongu_(kabuk::GlibDongusu::olustur(baglam_)) {
-    izlek_ = std::thread([this] {
-      g_main_context_acquire(baglam_);
-      while (!bitti_.load()) g_main_context_iteration(baglam_, TRUE);
-      g_main_context_release(baglam_);
-    });
-  }
-  ~KabukDongusu() {
-    bitti_ = true;
-    g_main_context_wakeup(baglam_);
-    izlek_.join();
-    dongu_->durdur();
-    dongu_.reset();
-    g_main_context_unref(baglam_);
-  }
-  KabukDongusu(const KabukDongusu&) = delete;
-  KabukDongusu& operator=(const KabukDongusu&) = delete;
-  std::shared_ptr<kabuk::GlibDongusu> dongu() const { return dongu_; }
-
- private:
-  GMainContext* baglam_;
-  std::shared_ptr<kabuk::GlibDongusu> dongu_;
-  std::atomic<bool> bitti_{false};
-  std::thread izlek_;
-};
 
 // `n` forwards one after another on the shell's loop `d`, each started
 // there once the one before is answered there: as the GTK shell runs the
