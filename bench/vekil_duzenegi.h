@@ -2,9 +2,9 @@
 // What the proxy's benchmarks share: the fast upstream as a process of its
 // own, the bare curl handle's options, and the ways of sending many requests
 // at once through the handler and through a bare curl multi.
-#include <asio/post.hpp>
 #include <curl/curl.h>
 
+#include <asio/post.hpp>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
@@ -117,18 +117,17 @@ inline void kabukta_art_arda(test::VekilOrtami& o, Dongu& d, const std::string& 
   bool hatali = false;
   long kalan = n;
   std::function<void()> sonraki = [&] {
-    istegi_baslat(o.paylasilan(), Istek{"GET", "velmora://localhost" + yol, {}, {}},
-                  [&](Yanit y) {
-                    if (y.durum == 200 && --kalan > 0) {
-                      // The next request is the loop's next event.
-                      d.gonder([&] { sonraki(); });
-                      return;
-                    }
-                    std::lock_guard<std::mutex> k(mu);
-                    hatali = y.durum != 200;
-                    bitti = true;
-                    cv.notify_all();
-                  });
+    istegi_baslat(o.paylasilan(), Istek{"GET", "velmora://localhost" + yol, {}, {}}, [&](Yanit y) {
+      if (y.durum == 200 && --kalan > 0) {
+        // The next request is the loop's next event.
+        d.gonder([&] { sonraki(); });
+        return;
+      }
+      std::lock_guard<std::mutex> k(mu);
+      hatali = y.durum != 200;
+      bitti = true;
+      cv.notify_all();
+    });
   };
   d.gonder([&] { sonraki(); });
   std::unique_lock<std::mutex> k(mu);

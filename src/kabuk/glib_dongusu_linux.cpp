@@ -19,8 +19,7 @@ constexpr int TUR_SINIRI = 16;
 gint64 glib_zamani(std::chrono::steady_clock::time_point zaman) {
   const auto kalan = zaman - std::chrono::steady_clock::now();
   if (kalan <= kalan.zero()) return 0;
-  return g_get_monotonic_time() +
-         std::chrono::ceil<std::chrono::microseconds>(kalan).count();
+  return g_get_monotonic_time() + std::chrono::ceil<std::chrono::microseconds>(kalan).count();
 }
 
 // A GSource of ours carries C++ members after GLib's part: built in place
@@ -83,8 +82,7 @@ gboolean soket_calis(GSource* s, GSourceFunc, gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
-GSourceFuncs SOKET_ISLEVLERI = {nullptr, nullptr, soket_calis, SoketKaynagi::son, nullptr,
-                                nullptr};
+GSourceFuncs SOKET_ISLEVLERI = {nullptr, nullptr, soket_calis, SoketKaynagi::son, nullptr, nullptr};
 
 class GlibSoketi final : public DonguSoketi {
  public:
@@ -155,8 +153,7 @@ gboolean zaman_calis(GSource* s, GSourceFunc, gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
-GSourceFuncs ZAMAN_ISLEVLERI = {nullptr, nullptr, zaman_calis, ZamanKaynagi::son, nullptr,
-                                nullptr};
+GSourceFuncs ZAMAN_ISLEVLERI = {nullptr, nullptr, zaman_calis, ZamanKaynagi::son, nullptr, nullptr};
 
 class GlibZamanlayicisi final : public DonguZamanlayicisi {
  public:
@@ -202,8 +199,8 @@ using IsKaynagi = Kaynak<IsEki>;
 
 }  // namespace
 
-GSourceFuncs GlibDongusu::islevler_ = {nullptr, nullptr, &GlibDongusu::calis, IsKaynagi::son,
-                                       nullptr, nullptr};
+GSourceFuncs GlibDongusu::islevler_ = {nullptr,        nullptr, &GlibDongusu::calis,
+                                       IsKaynagi::son, nullptr, nullptr};
 
 std::shared_ptr<GlibDongusu> GlibDongusu::olustur(GMainContext* baglam) {
   auto d = std::make_shared<GlibDongusu>(baglam);

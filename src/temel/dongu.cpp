@@ -111,8 +111,8 @@ class AsioZamanlayicisi final : public DonguZamanlayicisi {
  private:
   struct Durum {
     explicit Durum(Serit serit) : zamanlayici(std::move(serit)) {}
-    asio::basic_waitable_timer<std::chrono::steady_clock, asio::wait_traits<std::chrono::steady_clock>,
-                               Serit>
+    asio::basic_waitable_timer<std::chrono::steady_clock,
+                               asio::wait_traits<std::chrono::steady_clock>, Serit>
         zamanlayici;
     std::atomic<unsigned> nesil{0};
   };

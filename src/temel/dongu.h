@@ -24,8 +24,8 @@ class DonguIsi {
  public:
   DonguIsi() = default;
   template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, DonguIsi>)
-  DonguIsi(F f) : p_(std::make_unique<Model<F>>(std::move(f))) {}  // NOLINT: implicit by design
+  requires(!std::is_same_v<std::decay_t<F>, DonguIsi>) DonguIsi(F f)
+      : p_(std::make_unique<Model<F>>(std::move(f))) {}  // NOLINT: implicit by design
   void operator()() { p_->cagir(); }
   explicit operator bool() const { return p_ != nullptr; }
 

@@ -68,7 +68,7 @@ struct IstemciDongusu::Teslim {
 };
 
 Sonuc<std::shared_ptr<IstemciDongusu>> IstemciDongusu::olustur(std::shared_ptr<Dongu> d,
-                                                                bool https) {
+                                                               bool https) {
   auto c = std::make_shared<IstemciDongusu>(std::move(d), https);
   {
     KilitTut k(c->mu);

@@ -166,8 +166,7 @@ class IstemciDongusu : public std::enable_shared_from_this<IstemciDongusu> {
   void bitenleri_topla(std::vector<Teslim>& biten) REQUIRES(mu);
   void zamanlayiciyi_kur() REQUIRES(mu);
   void ertele() REQUIRES(mu);
-  void olay(const std::shared_ptr<Soket>& s, unsigned nesil, bool okuma, bool hatali)
-      EXCLUDES(mu);
+  void olay(const std::shared_ptr<Soket>& s, unsigned nesil, bool okuma, bool hatali) EXCLUDES(mu);
   void zaman_doldu() EXCLUDES(mu);
   void baslayanlar() EXCLUDES(mu);
   void teslim_et(std::vector<Teslim>& biten);

@@ -21,7 +21,8 @@ TEST(GlibDongusuTest, SozlesmeyiTutar) {
     while (!bitti()) {
       if (g_get_monotonic_time() >= son) return false;
       GSource* sinir = g_timeout_source_new(1);
-      g_source_set_callback(sinir, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+      g_source_set_callback(
+          sinir, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr, nullptr);
       g_source_attach(sinir, baglam);
       g_main_context_iteration(baglam, TRUE);
       g_source_destroy(sinir);

@@ -172,7 +172,8 @@ inline void dongu_sozlesmesini_dene(DonguDuzenegi& d) {
     EXPECT_EQ(eski, 0);
     EXPECT_GE(ne_zaman - bas, 39ms);
     bool iptal_edilen = false;
-    dongu.gonder([&] { z->kur(std::chrono::steady_clock::now() + 20ms, [&] { iptal_edilen = true; }); });
+    dongu.gonder(
+        [&] { z->kur(std::chrono::steady_clock::now() + 20ms, [&] { iptal_edilen = true; }); });
     d.dondur([] { return false; }, 5ms);
     std::thread([&] { z->iptal(); }).join();
     d.dondur([] { return false; }, 80ms);

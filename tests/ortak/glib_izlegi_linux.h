@@ -15,8 +15,7 @@ namespace velmora::test {
 // the loop the program then runs its request tasks and client on.
 class GlibIzlegi {
  public:
-  GlibIzlegi()
-      : baglam_(g_main_context_new()), dongu_(kabuk::GlibDongusu::olustur(baglam_)) {
+  GlibIzlegi() : baglam_(g_main_context_new()), dongu_(kabuk::GlibDongusu::olustur(baglam_)) {
     izlek_ = std::thread([this] {
       g_main_context_acquire(baglam_);
       while (!bitti_.load()) g_main_context_iteration(baglam_, TRUE);
