@@ -7,6 +7,7 @@
 #include "depo/muhur.h"
 #include "depo/onbellek.h"
 #include "temel/baslik_araclari.h"
+#include "temel/calisma.h"
 #include "temel/gunluk.h"
 #include "temel/metin.h"
 #include "temel/zaman.h"
@@ -139,6 +140,27 @@ std::string_view ad_kismi(std::string_view parca) {
 
 }  // namespace
 
+namespace {
+
+// The sealed row "oturum" for the session `deger` ("" signed out), then the
+// session partition of the store emptied. Holds the database lock, so it
+// runs on the blocking pool.
+void oturumu_diske_yaz(Uygulama& uyg, const std::string& deger) {
+  if (deger.empty()) {
+    ayar_sil(*uyg.veritabani, "oturum");
+  } else if (auto muhurlu = metin_sifrele(deger)) {
+    ayar_yaz(*uyg.veritabani, "oturum", muhurlu.deger());
+  } else {
+    gunluk_yaz("oturum şifrelenemedi; yalnız bellekte tutuluyor: " + muhurlu.hata().mesaj);
+    // The older row would bring the previous user's session back at the
+    // next start; without a sealed new value there is no row at all.
+    ayar_sil(*uyg.veritabani, "oturum");
+  }
+  oturum_onbellegini_temizle(*uyg.veritabani);
+}
+
+}  // namespace
+
 int simdiki_yil() {
   using namespace std::chrono;
   const sys_days gun{days{simdi_ms() / 86'400'000}};
@@ -182,26 +204,33 @@ std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view s, int 
     return yeni;
   }
 
-  {
-    // Session lock first, the database lock (inside ayar_*) second.
-    KilitTut k(uyg.oturum_mu);
-    const bool bos = !uyg.oturum || uyg.oturum->empty();
-    if (siliniyor && bos) return std::nullopt;
-    if (!siliniyor && uyg.oturum && *uyg.oturum == deger) return std::nullopt;
-    if (siliniyor) {
-      ayar_sil(*uyg.veritabani, "oturum");
-    } else if (auto muhurlu = metin_sifrele(deger)) {
-      ayar_yaz(*uyg.veritabani, "oturum", muhurlu.deger());
-    } else {
-      gunluk_yaz("oturum şifrelenemedi; yalnız bellekte tutuluyor: " + muhurlu.hata().mesaj);
-      // The older row would bring the previous user's session back at the
-      // next start; without a sealed new value there is no row at all.
-      ayar_sil(*uyg.veritabani, "oturum");
-    }
-    uyg.oturum = siliniyor ? std::string() : std::string(deger);
-  }
+  KilitTut k(uyg.oturum_mu);
+  const bool bos = !uyg.oturum || uyg.oturum->empty();
+  if (siliniyor && bos) return std::nullopt;
+  if (!siliniyor && uyg.oturum && *uyg.oturum == deger) return std::nullopt;
+  const std::string yeni = siliniyor ? std::string() : std::string(deger);
+  uyg.oturum = yeni;
+  // Before the partition is cleared: a store write still queued for the
+  // previous session's answer is then refused (see saklama_karari).
   uyg.oturum_nesli.fetch_add(1);
-  oturum_onbellegini_temizle(*uyg.veritabani);
+  if (!uyg.calisma) {
+    // No runtime (the fuzz harness): nothing waits on this thread but the
+    // caller, so the row is written here, still in the order of the changes.
+    oturumu_diske_yaz(uyg, yeni);
+    return std::nullopt;
+  }
+  // Queued under the session lock, so the disk sees the changes in the
+  // order memory did. The state is held only while the job runs, as in
+  // saklama_karari.
+  uyg.calisma->sirayla([zayif = uyg.weak_from_this(), yeni] {
+    const auto u = zayif.lock();
+    if (!u) return;
+    try {
+      oturumu_diske_yaz(*u, yeni);
+    } catch (const std::exception& e) {
+      gunluk_yaz(std::string("oturum diske yazılamadı: ") + e.what());
+    }
+  });
   return std::nullopt;
 }
 

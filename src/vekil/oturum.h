@@ -30,7 +30,10 @@ std::optional<std::string> cerez_basligi(Uygulama& uyg, const std::vector<Baslik
 
 // Handles one "set-cookie" value of a server answer. The session cookie
 // updates the session (and gives nothing); any other cookie comes back
-// rewritten for the web view; an unreadable one gives nothing.
+// rewritten for the web view; an unreadable one gives nothing. A session
+// change is in memory on return; its row and the clearing of the store's
+// session partition go to the runtime's ordered writes (Calisma::sirayla),
+// so the caller never waits for the disk.
 std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view set_cookie, int yil);
 
 // The calendar year of the system clock in UTC (1970 when unreadable).
