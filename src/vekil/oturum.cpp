@@ -138,13 +138,9 @@ std::string_view ad_kismi(std::string_view parca) {
   return esit == std::string_view::npos ? parca : parca.substr(0, esit);
 }
 
-}  // namespace
-
-namespace {
-
 // The sealed row "oturum" for the session `deger` ("" signed out), then the
-// session partition of the store emptied. Holds the database lock, so it
-// runs on the blocking pool.
+// session partition of the store emptied. It waits for the database lock,
+// so oturum_yakala queues it for the blocking pool.
 void oturumu_diske_yaz(Uygulama& uyg, const std::string& deger) {
   if (deger.empty()) {
     ayar_sil(*uyg.veritabani, "oturum");
@@ -214,8 +210,9 @@ std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view s, int 
   // previous session's answer is then refused (see saklama_karari).
   uyg.oturum_nesli.fetch_add(1);
   if (!uyg.calisma) {
-    // No runtime (the fuzz harness): nothing waits on this thread but the
-    // caller, so the row is written here, still in the order of the changes.
+    // No runtime (the fuzz harness): nothing else waits on this thread, so
+    // the row is written here, under the session lock as the order of the
+    // changes needs (session lock first, the database lock second).
     oturumu_diske_yaz(uyg, yeni);
     return std::nullopt;
   }
