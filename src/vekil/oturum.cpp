@@ -5,10 +5,7 @@
 
 #include "depo/ayar.h"
 #include "depo/muhur.h"
-#include "depo/onbellek.h"
 #include "temel/baslik_araclari.h"
-#include "temel/calisma.h"
-#include "temel/gunluk.h"
 #include "temel/metin.h"
 #include "temel/zaman.h"
 
@@ -138,23 +135,6 @@ std::string_view ad_kismi(std::string_view parca) {
   return esit == std::string_view::npos ? parca : parca.substr(0, esit);
 }
 
-// The sealed row "oturum" for the session `deger` ("" signed out), then the
-// session partition of the store emptied. It waits for the database lock,
-// so oturum_yakala queues it for the blocking pool.
-void oturumu_diske_yaz(Uygulama& uyg, const std::string& deger) {
-  if (deger.empty()) {
-    ayar_sil(*uyg.veritabani, "oturum");
-  } else if (auto muhurlu = metin_sifrele(deger)) {
-    ayar_yaz(*uyg.veritabani, "oturum", muhurlu.deger());
-  } else {
-    gunluk_yaz("oturum şifrelenemedi; yalnız bellekte tutuluyor: " + muhurlu.hata().mesaj);
-    // The older row would bring the previous user's session back at the
-    // next start; without a sealed new value there is no row at all.
-    ayar_sil(*uyg.veritabani, "oturum");
-  }
-  oturum_onbellegini_temizle(*uyg.veritabani);
-}
-
 }  // namespace
 
 int simdiki_yil() {
@@ -163,14 +143,14 @@ int simdiki_yil() {
   return static_cast<int>(year_month_day{gun}.year());
 }
 
-std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view s, int yil) {
-  if (!gorunur_ascii(s)) return std::nullopt;
+OkunanCerez set_cookie_oku(std::string_view s, int yil) {
+  if (!gorunur_ascii(s)) return {};
   const auto parcalar = bol(s, ';');
   const std::string_view ilk = ascii_bosluk_kirp(parcalar[0]);
   const auto esit = ilk.find('=');
-  if (esit == std::string_view::npos) return std::nullopt;
+  if (esit == std::string_view::npos) return {};
   const std::string_view ad = ascii_bosluk_kirp(ilk.substr(0, esit));
-  if (ad.empty()) return std::nullopt;
+  if (ad.empty()) return {};
   const std::string_view deger = ascii_bosluk_kirp(ilk.substr(esit + 1));
 
   bool siliniyor = deger.empty();
@@ -197,38 +177,9 @@ std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view s, int 
       if (!yeni.empty()) yeni += "; ";
       yeni += parca;
     }
-    return yeni;
+    return {std::nullopt, std::move(yeni)};
   }
-
-  KilitTut k(uyg.oturum_mu);
-  const bool bos = !uyg.oturum || uyg.oturum->empty();
-  if (siliniyor && bos) return std::nullopt;
-  if (!siliniyor && uyg.oturum && *uyg.oturum == deger) return std::nullopt;
-  const std::string yeni = siliniyor ? std::string() : std::string(deger);
-  uyg.oturum = yeni;
-  // Before the partition is cleared: a store write still queued for the
-  // previous session's answer is then refused (see saklama_karari).
-  uyg.oturum_nesli.fetch_add(1);
-  if (!uyg.calisma) {
-    // No runtime (the fuzz harness): nothing else waits on this thread, so
-    // the row is written here, under the session lock as the order of the
-    // changes needs (session lock first, the database lock second).
-    oturumu_diske_yaz(uyg, yeni);
-    return std::nullopt;
-  }
-  // Queued under the session lock, so the disk sees the changes in the
-  // order memory did. The state is held only while the job runs, as in
-  // saklama_karari.
-  uyg.calisma->sirayla([zayif = uyg.weak_from_this(), yeni] {
-    const auto u = zayif.lock();
-    if (!u) return;
-    try {
-      oturumu_diske_yaz(*u, yeni);
-    } catch (const std::exception& e) {
-      gunluk_yaz(std::string("oturum diske yazılamadı: ") + e.what());
-    }
-  });
-  return std::nullopt;
+  return {siliniyor ? std::string() : std::string(deger), std::nullopt};
 }
 
 }  // namespace velmora
