@@ -1,7 +1,6 @@
-// One "set-cookie" value of a server answer through the session handling:
-// the session cookie never reaches the web view, nor do Domain and Secure.
+// One "set-cookie" value of a server answer as the session handling reads
+// it: the session cookie never reaches the web view, nor do Domain and Secure.
 #include "denetle.h"
-#include "oturum_ortami.h"
 #include "temel/baslik_araclari.h"
 #include "temel/metin.h"
 #include "vekil/oturum.h"
@@ -16,12 +15,10 @@ std::string_view ad_kismi(std::string_view parca) {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* veri, std::size_t boyut) {
   using namespace velmora;
-  auto& uyg = fuzz::oturum_uygulamasi();
-  fuzz::oturumu_kur(uyg, std::string("onceki"));
-  const auto s = fuzz::metin(veri, boyut);
-  const auto sayfaya = oturum_yakala(uyg, s, 2025);
-  if (!sayfaya) return 0;
-  const auto parcalar = bol(*sayfaya, ';');
+  const auto c = set_cookie_oku(fuzz::metin(veri, boyut), 2025);
+  DENETLE(!(c.oturum && c.sayfaya));
+  if (!c.sayfaya) return 0;
+  const auto parcalar = bol(*c.sayfaya, ';');
   DENETLE(ad_kismi(parcalar[0]) != OTURUM_CEREZI);
   for (std::size_t i = 1; i < parcalar.size(); ++i) {
     const auto ad = ad_kismi(parcalar[i]);

@@ -39,13 +39,42 @@ asio::awaitable<bool> gecerli_mi(Uygulama& uyg, SeriAyar ayar) {
   }
 }
 
-asio::awaitable<Yanit> seri_durum_yaniti(Uygulama& uyg) {
-  const SeriAyar ayar = [&] {
-    if (auto metin = ayar_oku(*uyg.veritabani, "seri")) {
+// The stored settings, read on the blocking pool (the database lock may be
+// held for a whole sale's commit); unreadable or unstored, the defaults.
+asio::awaitable<SeriAyar> saklanan_seri_ayari(Uygulama& uyg) {
+  auto oku = [vt = uyg.veritabani.get()]() -> SeriAyar {
+    if (auto metin = ayar_oku(*vt, "seri")) {
       if (auto a = seri_ayar_oku(*metin)) return *a;
     }
     return SeriAyar{};
-  }();
+  };
+  SeriAyar varsayilan;
+  co_return co_await uyg.calisma->engelleyerek_ya_da(std::move(oku), std::move(varsayilan));
+}
+
+// On the blocking pool too, among the ordered writes: changes are written in
+// the order they reach here and their tasks resume in that order, so the
+// reader, started after, ends on the settings the disk ends on. ayar_yaz
+// logs its own failures; what throws (memory, a stopping pool) is one line.
+asio::awaitable<void> seri_ayarini_sakla(Uygulama& uyg, const SeriAyar& ayar) {
+  auto yaz = [vt = uyg.veritabani.get(), metin = seri_ayar_metni(ayar)]() -> bool {
+    try {
+      ayar_yaz(*vt, "seri", metin);
+      return true;
+    } catch (...) {
+      return false;  // caught on the pool, as no exception crosses a thread
+    }
+  };
+  bool yazildi = false;
+  try {
+    yazildi = co_await uyg.calisma->sirayla_bekle(std::move(yaz));
+  } catch (...) {
+  }
+  if (!yazildi) gunluk_yaz("seri ayarı yazılamadı");
+}
+
+asio::awaitable<Yanit> seri_durum_yaniti(Uygulama& uyg) {
+  const SeriAyar ayar = co_await saklanan_seri_ayari(uyg);
   nlohmann::json liste = nlohmann::json::array();
   for (const auto& p : co_await portlar(uyg)) liste.push_back({{"ad", p.ad}, {"tanim", p.tanim}});
   const SeriDurum d = uyg.okuyucu->durum();
@@ -72,7 +101,7 @@ asio::awaitable<Yanit> seri_ucu(Uygulama& uyg, const Istek& istek) {
     bool gecerli = false;
     if (ayar) gecerli = co_await gecerli_mi(uyg, *ayar);
     if (!gecerli) co_return hata_yaniti(400, "Port ya da hız geçersiz.");
-    ayar_yaz(*uyg.veritabani, "seri", seri_ayar_metni(*ayar));  // a failure is logged there
+    co_await seri_ayarini_sakla(uyg, *ayar);
     uyg.okuyucu->baslat(*ayar);
   }
   co_return co_await seri_durum_yaniti(uyg);

@@ -5,9 +5,7 @@
 
 #include "depo/ayar.h"
 #include "depo/muhur.h"
-#include "depo/onbellek.h"
 #include "temel/baslik_araclari.h"
-#include "temel/gunluk.h"
 #include "temel/metin.h"
 #include "temel/zaman.h"
 
@@ -145,14 +143,14 @@ int simdiki_yil() {
   return static_cast<int>(year_month_day{gun}.year());
 }
 
-std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view s, int yil) {
-  if (!gorunur_ascii(s)) return std::nullopt;
+OkunanCerez set_cookie_oku(std::string_view s, int yil) {
+  if (!gorunur_ascii(s)) return {};
   const auto parcalar = bol(s, ';');
   const std::string_view ilk = ascii_bosluk_kirp(parcalar[0]);
   const auto esit = ilk.find('=');
-  if (esit == std::string_view::npos) return std::nullopt;
+  if (esit == std::string_view::npos) return {};
   const std::string_view ad = ascii_bosluk_kirp(ilk.substr(0, esit));
-  if (ad.empty()) return std::nullopt;
+  if (ad.empty()) return {};
   const std::string_view deger = ascii_bosluk_kirp(ilk.substr(esit + 1));
 
   bool siliniyor = deger.empty();
@@ -179,30 +177,9 @@ std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view s, int 
       if (!yeni.empty()) yeni += "; ";
       yeni += parca;
     }
-    return yeni;
+    return {std::nullopt, std::move(yeni)};
   }
-
-  {
-    // Session lock first, the database lock (inside ayar_*) second.
-    KilitTut k(uyg.oturum_mu);
-    const bool bos = !uyg.oturum || uyg.oturum->empty();
-    if (siliniyor && bos) return std::nullopt;
-    if (!siliniyor && uyg.oturum && *uyg.oturum == deger) return std::nullopt;
-    if (siliniyor) {
-      ayar_sil(*uyg.veritabani, "oturum");
-    } else if (auto muhurlu = metin_sifrele(deger)) {
-      ayar_yaz(*uyg.veritabani, "oturum", muhurlu.deger());
-    } else {
-      gunluk_yaz("oturum şifrelenemedi; yalnız bellekte tutuluyor: " + muhurlu.hata().mesaj);
-      // The older row would bring the previous user's session back at the
-      // next start; without a sealed new value there is no row at all.
-      ayar_sil(*uyg.veritabani, "oturum");
-    }
-    uyg.oturum = siliniyor ? std::string() : std::string(deger);
-  }
-  uyg.oturum_nesli.fetch_add(1);
-  oturum_onbellegini_temizle(*uyg.veritabani);
-  return std::nullopt;
+  return {siliniyor ? std::string() : std::string(deger), std::nullopt};
 }
 
 }  // namespace velmora

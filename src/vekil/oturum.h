@@ -28,9 +28,22 @@ bool oturum_adi_gibi(std::string_view ad);
 // carry and those named like the session; nothing when there is none.
 std::optional<std::string> cerez_basligi(Uygulama& uyg, const std::vector<Baslik>& basliklar);
 
-// Handles one "set-cookie" value of a server answer. The session cookie
-// updates the session (and gives nothing); any other cookie comes back
-// rewritten for the web view; an unreadable one gives nothing.
+// One "set-cookie" value of a server answer, read. The session cookie gives
+// `oturum`, its new value ("" when it is deleted: empty, a Max-Age of 0 or
+// less, an Expires year before `yil`); any other cookie gives `sayfaya`, the
+// cookie rewritten for the web view (no Domain, no Secure); an unreadable one
+// gives neither.
+struct OkunanCerez {
+  std::optional<std::string> oturum;
+  std::optional<std::string> sayfaya;
+};
+OkunanCerez set_cookie_oku(std::string_view set_cookie, int yil);
+
+// Handles one "set-cookie" value (set_cookie_oku): gives what the web view
+// gets, and a session change goes into the state. The change is in memory
+// on return; its row and the clearing of the store's session partition go to
+// the runtime's ordered writes (Calisma::sirayla), so the caller never waits
+// for the disk. In oturum_degisimi.cpp, with the runtime.
 std::optional<std::string> oturum_yakala(Uygulama& uyg, std::string_view set_cookie, int yil);
 
 // The calendar year of the system clock in UTC (1970 when unreadable).

@@ -4,6 +4,7 @@
 // through the router's local routes, as the scheme handler sends them.
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
+#include <future>
 #include <optional>
 
 #include "depo/veritabani.h"
@@ -43,9 +44,14 @@ class MasaustuOrtami {
 
   // The local route's answer, or nothing when the request is no local route.
   std::optional<Yanit> rota(std::string yontem, const std::string& yol_, std::string govde = {}) {
+    return rota_baslat(std::move(yontem), yol_, std::move(govde)).get();
+  }
+  // rota without waiting: the task is handed to the loop, after those
+  // handed in before it.
+  std::future<std::optional<Yanit>> rota_baslat(std::string yontem, const std::string& yol_,
+                                                std::string govde = {}) {
     Istek istek{std::move(yontem), "velmora://localhost" + yol_, {}, std::move(govde)};
-    return asio::co_spawn(uyg_->calisma->baglam(), gorev(uyg_, std::move(istek)), asio::use_future)
-        .get();
+    return asio::co_spawn(uyg_->calisma->baglam(), gorev(uyg_, std::move(istek)), asio::use_future);
   }
 
   std::vector<std::string> gunluk() { return gunluk_satirlari(klasor_.yol() / "velmora.log"); }

@@ -26,6 +26,14 @@
 
 namespace velmora::test {
 
+// Returns once every job handed to the runtime's ordered writes before the
+// call has run (session rows, stored answers): what a test reads from the
+// database then is what those writes left.
+inline void sirayi_bekle(Calisma& calisma) {
+  auto bos = [] { return true; };
+  asio::co_spawn(calisma.baglam(), calisma.sirayla_bekle(std::move(bos)), asio::use_future).get();
+}
+
 class VekilOrtami {
  public:
   // With `dongu`, requests and the client run there, as on a shell's loop.
@@ -92,6 +100,8 @@ class VekilOrtami {
     return asio::co_spawn(uyg_->calisma->baglam(), onbellekten_al(*uyg_, yol), asio::use_future)
         .get();
   }
+
+  void sirayi_bekle() { test::sirayi_bekle(*uyg_->calisma); }
 
   std::vector<std::string> gunluk() { return gunluk_satirlari(klasor_.yol() / "velmora.log"); }
 

@@ -11,6 +11,7 @@
 
 #include "depo/onbellek.h"
 #include "ortak/gecici_klasor.h"
+#include "ortak/kilit_tutan.h"
 #include "ortak/ornek_sunucu.h"
 #include "ortak/vekil_ortami.h"
 
@@ -259,34 +260,6 @@ TEST_F(SaklamaTest, SekizMiBSiniri) {
   EXPECT_FALSE(ortam_.onbellekte(fazla));
 }
 
-// Holds the database lock on a thread of its own, as a sale written to disk
-// does, until bitir() or 20 s (so a run that waits on it still ends).
-class KilitTutan {
- public:
-  explicit KilitTutan(Veritabani& vt)
-      : is_([this, &vt] {
-          vt.kilitle([this](sqlite3*) {
-            tutuldu_.set_value();
-            birak_.get_future().wait_for(std::chrono::seconds(20));
-            tutuluyor_ = false;
-          });
-        }) {
-    tutuldu_.get_future().wait();
-  }
-  ~KilitTutan() { bitir(); }
-  bool tutuluyor() const { return tutuluyor_.load(); }
-  void bitir() {
-    if (!is_.joinable()) return;
-    birak_.set_value();
-    is_.join();
-  }
-
- private:
-  std::promise<void> tutuldu_, birak_;
-  std::atomic<bool> tutuluyor_{true};
-  std::thread is_;
-};
-
 // No request waits on the database lock where it would hold up others: a
 // page is answered before its copy is stored, and a stored asset looked up
 // while the lock is taken waits on the pool, not on the loop the other
@@ -295,7 +268,7 @@ class KilitTutan {
 TEST_F(SaklamaTest, VeritabaniKilitliykenIsteklerBirbiriniBeklemez) {
   const std::string sayfa = "/test/yanit?tur=text/html&govde=kilitli";
   const std::string statik = "/_next/static/css/uygulama.css";
-  KilitTutan kilit(ortam_.vt());
+  test::KilitTutan kilit(ortam_.vt());
   auto varlik = std::async(std::launch::async, [&] { return ortam_.get(statik); });
   const Yanit s = ortam_.sayfa(sayfa);
   const Yanit p = ortam_.get("/api/ping");
@@ -315,7 +288,7 @@ TEST_F(SaklamaTest, VeritabaniKilitliykenIsteklerBirbiriniBeklemez) {
 // before it is written: it may be the previous user's.
 TEST_F(SaklamaTest, YazilmadanOturumDegisirseSaklanmaz) {
   const std::string yol = "/test/yanit?tur=text/html&govde=onceki";
-  KilitTutan kilit(ortam_.vt());
+  test::KilitTutan kilit(ortam_.vt());
   EXPECT_EQ(ortam_.sayfa(yol).durum, 200);
   ortam_.uyg().oturum_nesli.fetch_add(1);  // as a sign-in or sign-out does
   kilit.bitir();

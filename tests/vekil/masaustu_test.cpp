@@ -6,9 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "depo/ayar.h"
+#include "ortak/geri_dongu.h"
+#include "ortak/kilit_tutan.h"
 #include "ortak/masaustu_ortami.h"
 #include "ortak/ortam_degiskeni.h"
-#include "ortak/geri_dongu.h"
 #include "temel/base64.h"
 #include "vekil/masaustu_testi.h"
 
@@ -116,6 +117,38 @@ TEST(MasaustuSeri, SaklananAyarDogrulanmadanGosterilir) {
   ayar_yaz(*o.uyg().veritabani, "seri", "bozuk");
   j = nlohmann::json::parse(o.rota("GET", "/__masaustu/seri")->govde);
   EXPECT_EQ(j["ayar"], nlohmann::json::parse(R"({"hiz":9600,"port":""})"));
+}
+
+// The stored settings are read and written on the blocking pool: while the
+// database lock is held (a sale's commit) the loop answers other requests,
+// and the settings request goes on once the lock is free.
+TEST(MasaustuSeri, VeritabaniKilitliykenDonguBeklemez) {
+  test::MasaustuOrtami o;
+  ayar_yaz(*o.uyg().veritabani, "seri", R"({"port":"COM3","hiz":4800})");
+  const auto ayar = [](std::future<std::optional<Yanit>>& f) {
+    auto y = f.get();
+    EXPECT_TRUE(y && y->durum == 200);
+    return y ? nlohmann::json::parse(y->govde)["ayar"] : nlohmann::json();
+  };
+  {
+    test::KilitTutan kilit(*o.uyg().veritabani);
+    // The one loop thread takes the tasks in the order handed in: a read
+    // made there would hold the loop before the status request runs.
+    auto okunan = o.rota_baslat("GET", "/__masaustu/seri");
+    EXPECT_EQ(o.rota("GET", "/__masaustu/durum")->durum, 200);
+    EXPECT_TRUE(kilit.tutuluyor()) << "seri ayarı okuması döngüyü bekletti";
+    kilit.bitir();
+    EXPECT_EQ(ayar(okunan), nlohmann::json::parse(R"({"hiz":4800,"port":"COM3"})"));
+  }
+  {
+    test::KilitTutan kilit(*o.uyg().veritabani);
+    auto kaydedilen = o.rota_baslat("POST", "/__masaustu/seri", R"({"hiz":19200,"port":""})");
+    EXPECT_EQ(o.rota("GET", "/__masaustu/durum")->durum, 200);
+    EXPECT_TRUE(kilit.tutuluyor()) << "seri ayarı yazması döngüyü bekletti";
+    kilit.bitir();
+    EXPECT_EQ(ayar(kaydedilen), nlohmann::json::parse(R"({"hiz":19200,"port":""})"));
+  }
+  EXPECT_EQ(ayar_oku(*o.uyg().veritabani, "seri"), R"({"hiz":19200,"port":""})");
 }
 
 TEST(MasaustuYazdir, Gecersiz400) {

@@ -10,6 +10,7 @@
 #include "depo/muhur.h"
 #include "depo/onbellek.h"
 #include "kabuk/bos_kabuk.h"
+#include "ortak/kilit_tutan.h"
 #include "ortak/ornek_sunucu.h"
 #include "ortak/ortam_degiskeni.h"
 #include "ortak/vekil_ortami.h"
@@ -34,7 +35,9 @@ class OturumTest : public ::testing::Test {
               std::nullopt);
     ASSERT_EQ(ortam_.oturum(), deger);
   }
+  // The row as the queued session writes left it.
   std::optional<std::string> saklanan() {
+    ortam_.sirayi_bekle();
     auto m = ayar_oku(ortam_.vt(), "oturum");
     if (!m) return std::nullopt;
     return metin_coz(*m);
@@ -104,6 +107,7 @@ TEST_F(OturumTest, OturumCereziAyarlanirVeSilinir) {
     test::VekilOrtami ortam("http://127.0.0.1:9");
     if (d.once) {
       ASSERT_EQ(oturum_yakala(ortam.uyg(), "is_takibi_session=" + *d.once, YIL), std::nullopt);
+      ortam.sirayi_bekle();  // its clearing of the partition before the rows below
     }
     onbellege_yaz(ortam.vt(), "/market", false, OnbellekKaydi{"text/html", "m", 1, 200});
     onbellege_yaz(ortam.vt(), "/_next/static/a.js", true,
@@ -111,6 +115,10 @@ TEST_F(OturumTest, OturumCereziAyarlanirVeSilinir) {
     const auto nesil = ortam.uyg().oturum_nesli.load();
 
     EXPECT_EQ(oturum_yakala(ortam.uyg(), d.cerez, YIL), std::nullopt) << d.ad;
+    if (!d.degisti) {
+      EXPECT_EQ(ortam.uyg().calisma->sirada(), 0u) << d.ad;  // nothing queued
+    }
+    ortam.sirayi_bekle();
 
     EXPECT_EQ(ortam.oturum().value_or(""), d.sonra) << d.ad;
     EXPECT_EQ(ortam.uyg().oturum_nesli.load(), nesil + (d.degisti ? 1 : 0)) << d.ad;
@@ -284,6 +292,7 @@ TEST_F(OturumTest, MuhurlenemeyenYeniOturumEskiSatiriSiler) {
 
   EXPECT_EQ(oturum_yakala(ortam_.uyg(), "is_takibi_session=yeni-kullanici; Path=/", YIL),
             std::nullopt);
+  ortam_.sirayi_bekle();
 
   EXPECT_EQ(ortam_.oturum(), "yeni-kullanici");
   EXPECT_EQ(ortam_.uyg().oturum_nesli.load(), nesil + 1);
@@ -295,6 +304,54 @@ TEST_F(OturumTest, MuhurlenemeyenYeniOturumEskiSatiriSiler) {
   EXPECT_EQ(g[0].rfind(onek, 0), 0u) << g[0];
   EXPECT_GT(g[0].size(), onek.size()) << g[0];
   EXPECT_EQ(cerez_basligi(ortam_.uyg(), {}), "is_takibi_session=yeni-kullanici");
+}
+
+// A session change waits for no disk: with the database lock held (a sale's
+// commit), it is in memory at once and the next request carries it; the
+// sealed row and the cleared partition follow once the lock is free.
+TEST_F(OturumTest, VeritabaniKilitliykenOturumDegisimiBeklemez) {
+  oturumu_kur("onceki");
+  ortam_.sirayi_bekle();
+  sayfa_sakla("/market", false);
+  test::KilitTutan kilit(ortam_.vt());
+
+  EXPECT_EQ(oturum_yakala(ortam_.uyg(), "is_takibi_session=yeni; Path=/", YIL), std::nullopt);
+  EXPECT_EQ(cerez_basligi(ortam_.uyg(), {}), "is_takibi_session=yeni");
+  EXPECT_TRUE(kilit.tutuluyor()) << "oturum değişimi veritabanı kilidini bekledi";
+
+  kilit.bitir();
+  EXPECT_EQ(saklanan(), "yeni");
+  EXPECT_FALSE(onbellekten_oku(ortam_.vt(), "/market"));
+}
+
+// Changes queued behind a held lock reach the disk in the order they were
+// made: the last one is what the next start finds.
+TEST_F(OturumTest, ArdArdaDegisimlerdeSonuncusuDiskteKalir) {
+  struct Durum {
+    const char* ad;
+    std::vector<std::string> cerezler;
+    std::optional<std::string> satir;
+  };
+  const std::vector<Durum> durumlar = {
+      {"iki giris", {"is_takibi_session=a", "is_takibi_session=b"}, "b"},
+      {"giris sonra cikis", {"is_takibi_session=a", "is_takibi_session=; Max-Age=0"}, std::nullopt},
+      {"cikis sonra giris",
+       {"is_takibi_session=; Max-Age=0", "is_takibi_session=c", "is_takibi_session=d"},
+       "d"},
+  };
+  for (const auto& d : durumlar) {
+    test::VekilOrtami ortam("http://127.0.0.1:9");
+    ASSERT_EQ(oturum_yakala(ortam.uyg(), "is_takibi_session=onceki", YIL), std::nullopt);
+    ortam.sirayi_bekle();
+    {
+      test::KilitTutan kilit(ortam.vt());
+      for (const auto& c : d.cerezler) EXPECT_EQ(oturum_yakala(ortam.uyg(), c, YIL), std::nullopt);
+    }
+    ortam.sirayi_bekle();
+    EXPECT_EQ(ortam.oturum().value_or(""), d.satir.value_or("")) << d.ad;
+    const auto m = ayar_oku(ortam.vt(), "oturum");
+    EXPECT_EQ(m ? metin_coz(*m) : std::nullopt, d.satir) << d.ad;
+  }
 }
 
 TEST_F(OturumTest, GeriYuklemeBozukSatiriSessizceYokSayar) {
@@ -341,6 +398,7 @@ TEST_F(OturumAkisiTest, GirisVeCikisOturumParcasiniTemizler) {
   EXPECT_FALSE(o.onbellekte("/market"));
   EXPECT_FALSE(o.onbellekte("/api/urunler"));
   EXPECT_TRUE(o.onbellekte("/_next/static/css/uygulama.css"));
+  o.sirayi_bekle();
   EXPECT_FALSE(ayar_oku(o.vt(), "oturum"));
   EXPECT_EQ(o.sayfa("/market").durum, 302);  // the server no longer knows us
 }
@@ -386,6 +444,8 @@ TEST_F(OturumAkisiTest, OturumYenidenBaslatmadanSonraSurer) {
     auto g = kabuk.istek("velmora", Istek{"POST", "velmora://localhost/login", {}, "kullanici=ali"})
                  .get();
     ASSERT_EQ(g.durum, 302);
+    // The row is written behind the answer; stopping drops what is queued.
+    test::sirayi_bekle(*uyg.deger()->calisma);
     // The state lives for the whole process in the program; here the
     // runtime is stopped first so that no task drops the last reference.
     uyg.deger()->calisma->durdur();
