@@ -10,8 +10,10 @@
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <exception>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +91,21 @@ class Calisma {
   // Jobs of sirayla not yet done. None: a read now sees every write handed
   // in before it.
   std::size_t sirada() const { return siradaki_.load(); }
+
+  // Waits, at most `sure`, until the jobs of sirayla handed in before it
+  // are done; true when they are. For the end of the program, so that a
+  // write nobody waited for (a sign-out's removal of the session row) still
+  // reaches the disk, unless the disk is stuck.
+  bool sirayi_bitir(std::chrono::milliseconds sure) {
+    auto soz = std::make_shared<std::promise<void>>();
+    auto bitti = soz->get_future();
+    try {
+      asio::post(sira_, [soz] { soz->set_value(); });
+    } catch (...) {
+      return false;
+    }
+    return bitti.wait_for(sure) == std::future_status::ready;
+  }
 
   // engelleyerek in the order of sirayla: `is` runs after the jobs handed in
   // before it, so it sees what they wrote. Pass a named object, as there.

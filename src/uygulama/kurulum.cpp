@@ -166,6 +166,7 @@ Sonuc<std::shared_ptr<Uygulama>> kurulum(kabuk::Kabuk& kabuk, const std::string&
 int giris(kabuk::Kabuk& kabuk, bool tam_ekran, std::shared_ptr<UygulamaYuvasi> yuva) {
   const std::string surum = SURUM;
   kabuk.sema_kaydet("velmora", sema_isleyicisi(yuva));
+  const std::shared_ptr<UygulamaYuvasi> son_yuva = yuva;
 
   const Urun urun = urun_buyuk_yiginda_olustur();
   // The updater component, configured from the product record; start-up
@@ -190,7 +191,15 @@ int giris(kabuk::Kabuk& kabuk, bool tam_ekran, std::shared_ptr<UygulamaYuvasi> y
     std::fprintf(stderr, "Velmora başlatılamadı: %s\n", s.hata().mesaj.c_str());
     return 1;
   }
-  return kabuk.calistir();
+  const int kod = kabuk.calistir();
+  // The process ends right after this, without waiting for anything: the
+  // writes still queued go to the disk first, unless it is stuck.
+  if (auto uyg = son_yuva->al(); uyg && uyg->calisma) {
+    if (!uyg->calisma->sirayi_bitir(std::chrono::seconds(5))) {
+      gunluk_yaz("kapanırken bekleyen yazmalar bitmedi");
+    }
+  }
+  return kod;
 }
 
 }  // namespace velmora

@@ -110,3 +110,29 @@ TEST(CalismaTest, SiraliIslerSirayiKorurDongudeCalismazOkumaOncekileriGorur) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The end of the program waits for the queued writes, but not for ever.
+TEST(CalismaTest, SirayiBitirOncekiIsleriBeklerTakilanaSinirKoyar) {
+  auto c = Calisma::olustur(1, 2);
+  std::atomic<bool> yazildi{false};
+  c->sirayla([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    yazildi = true;
+  });
+  EXPECT_TRUE(c->sirayi_bitir(std::chrono::seconds(10)));
+  EXPECT_TRUE(yazildi);
+
+  std::promise<void> birak;
+  auto birakildi = birak.get_future().share();
+  c->sirayla([birakildi] { birakildi.wait(); });
+  EXPECT_FALSE(c->sirayi_bitir(std::chrono::milliseconds(50)));
+  birak.set_value();
+  EXPECT_TRUE(c->sirayi_bitir(std::chrono::seconds(10)));
+  c->durdur();
+}
+
+}  // namespace
+}  // namespace velmora
