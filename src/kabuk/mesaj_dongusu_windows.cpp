@@ -193,7 +193,8 @@ std::shared_ptr<MesajDongusu> MesajDongusu::olustur() {
 }
 
 LRESULT CALLBACK MesajDongusu::yordam(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
-  auto* kutu = reinterpret_cast<std::weak_ptr<MesajDongusu>*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* kutu =
+      reinterpret_cast<std::weak_ptr<MesajDongusu>*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (m == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     delete kutu;

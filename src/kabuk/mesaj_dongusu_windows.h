@@ -3,8 +3,8 @@
 // (WSAAsyncSelect) and the client's timer (SetTimer) are messages of a
 // message-only window of its own, so the program's work runs between the
 // shell's own messages on the thread that made it.
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include <chrono>
 #include <deque>
