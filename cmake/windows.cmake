@@ -32,10 +32,11 @@ set(YAZICI_PLATFORM winspool)
 set(SERI_PLATFORM setupapi advapi32)  # the port list: setup classes, registry
 set(GUNCELLEME_PLATFORM shell32)  # starting the installer, opening addresses
 # The web view: the WebView2 SDK's headers (a system include: generated
-# code, not ours to warn about), COM, windows, memory streams, the shell.
+# code, not ours to warn about), COM, windows, memory streams, the shell,
+# curl's sockets as window messages.
 add_library(velmora_webview2_sdk INTERFACE)
 target_include_directories(velmora_webview2_sdk SYSTEM INTERFACE "${VELMORA_WINDOWS_ONEK}/include")
-set(KABUK_PLATFORM velmora_webview2_sdk ole32 shlwapi user32 shell32)
+set(KABUK_PLATFORM velmora_webview2_sdk ole32 shlwapi user32 shell32 ws2_32)
 set(WEBVIEW2_YUKLEYICI "${VELMORA_WINDOWS_ONEK}/bin/WebView2Loader.dll")
 
 # velmora.exe as a windowed program with its resources (icon group,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kabuk/mesaj_dongusu_windows.h"
 #include "kabuk/sema_yolu.h"
 #include "kabuk/webview2_kabuk_windows.h"
 #include "temel/kilit.h"
@@ -45,6 +46,9 @@ struct WebView2Kabuk::Ic {
   std::shared_ptr<SemaYolu> sema_yolu;
   // Posting from any thread: the message-only window of the loop.
   std::atomic<HWND> mesaj_penceresi{nullptr};
+  // The loop for the program's work: made when calistir() starts, before
+  // the start-up hook asks for it, and stopped when the message loop ends.
+  std::shared_ptr<MesajDongusu> dongu;
   int cikis_kodu = 0;
   bool dongude = false;
 

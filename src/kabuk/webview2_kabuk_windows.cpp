@@ -467,6 +467,8 @@ int WebView2Kabuk::calistir() {
   Ic& ic = *ic_;
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (!siniflari_kaydet()) return 1;
+  ic.dongu = MesajDongusu::olustur();
+  if (!ic.dongu) return 1;
   HWND mesaj = CreateWindowExW(0, MESAJ_SINIFI, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
   if (mesaj == nullptr) return 1;
@@ -491,6 +493,8 @@ int WebView2Kabuk::calistir() {
     }
     ic.dongude = false;
   }
+  // Nothing turns the loop from here on: what waits on it goes unrun.
+  ic.dongu->durdur();
   for (auto& p : std::vector<HWND>([&] {
          std::vector<HWND> v;
          for (auto& x : ic.pencereler) v.push_back(x->hwnd);
@@ -670,6 +674,10 @@ void WebView2Kabuk::disarida_ac(std::string adres) {
 
 std::optional<std::filesystem::path> WebView2Kabuk::veri_klasoru() {
   return velmora::veri_klasoru();
+}
+
+std::shared_ptr<Dongu> WebView2Kabuk::dongu() {
+  return ic_->dongu;
 }
 
 void WebView2Kabuk::ana_izlekte(std::function<void()> is) {

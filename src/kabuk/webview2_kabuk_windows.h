@@ -50,6 +50,8 @@ class WebView2Kabuk final : public Kabuk {
   void belge_betigi(std::string betik) override;
   void disarida_ac(std::string adres) override;
   std::optional<std::filesystem::path> veri_klasoru() override;
+  // Main thread, from the start-up hook on: the message loop's Dongu.
+  std::shared_ptr<Dongu> dongu() override;
 
   // Any thread: runs `is` on the main thread later, while the loop runs.
   void ana_izlekte(std::function<void()> is);

@@ -172,18 +172,12 @@ class SahteMotorlu : public ::testing::Test {
 
     auto vt = Veritabani::ac(klasor_.yol() / "velmora.db");
     ASSERT_TRUE(vt) << vt.hata().mesaj;
-    HttpAyarlari ayarlar;
-    ayarlar.sunucu = sunucu_->adres();
-    ayarlar.kullanici_ajani = "VelmoraMasaustu/0.5.0";
-    auto calisma = Calisma::olustur(2, 2);
-    auto ist = HttpIstemci::olustur(calisma->baglam(), std::move(ayarlar));
-    ASSERT_TRUE(ist) << ist.hata().mesaj;
     uyg_ = std::make_shared<Uygulama>();
     uyg_->sunucu = sunucu_->adres();
     uyg_->surum = "0.5.0";
     uyg_->veritabani = std::move(vt).deger();
-    uyg_->istemci = std::move(ist).deger();
-    uyg_->calisma = std::move(calisma);
+    uyg_->calisma = Calisma::olustur(2, 2);
+    ana_izlek_ = std::this_thread::get_id();
     auto yuva = std::make_shared<UygulamaYuvasi>();
     yuva->koy(uyg_);
     // The proxy's own answers, to compare with what reaches the engine.
@@ -193,6 +187,7 @@ class SahteMotorlu : public ::testing::Test {
         {
           std::lock_guard<std::mutex> k(mu_);
           vekil_yanitlari_.push_back(c);
+          vekil_ana_izlekte_.push_back(std::this_thread::get_id() == ana_izlek_);
         }
         y(std::move(c));
       });
@@ -216,6 +211,15 @@ class SahteMotorlu : public ::testing::Test {
   // as the user would. Returns the loop's exit code.
   int calistir(const std::function<void()>& senaryo) {
     kabuk->baslangic_kaydet([this, &senaryo]() -> Sonuc<void> {
+      // As start-up does: requests and their HTTP client on the shell's loop.
+      uyg_->istek_dongusu = kabuk->dongu();
+      if (!uyg_->istek_dongusu) return hata(Hata::Tur::Kabuk, "kabuğun döngüsü yok");
+      HttpAyarlari ayarlar;
+      ayarlar.sunucu = sunucu_->adres();
+      ayarlar.kullanici_ajani = "VelmoraMasaustu/0.5.0";
+      auto ist = HttpIstemci::olustur(uyg_->istek_dongusu, std::move(ayarlar));
+      if (!ist) return hata(Hata::Tur::Ag, ist.hata().mesaj);
+      uyg_->istemci = std::move(ist).deger();
       if (auto s = ana_pencereyi_ac(*kabuk, "0.5.0"); !s) {
         ADD_FAILURE() << "ana pencere açılmadı: " << s.hata().mesaj;
         return s;
@@ -248,6 +252,11 @@ class SahteMotorlu : public ::testing::Test {
     std::lock_guard<std::mutex> k(mu_);
     return vekil_yanitlari_.empty() ? SemaYaniti{} : vekil_yanitlari_.back();
   }
+  // Whether the proxy gave its last answer on the main thread.
+  bool son_vekil_yaniti_ana_izlekte() {
+    std::lock_guard<std::mutex> k(mu_);
+    return !vekil_ana_izlekte_.empty() && vekil_ana_izlekte_.back();
+  }
 
   static velmora::test::OrnekSunucu* sunucu_;
   std::shared_ptr<SahteMotor> motor;
@@ -262,6 +271,8 @@ class SahteMotorlu : public ::testing::Test {
   std::shared_ptr<Uygulama> uyg_;
   std::mutex mu_;
   std::vector<SemaYaniti> vekil_yanitlari_;
+  std::vector<bool> vekil_ana_izlekte_;
+  std::thread::id ana_izlek_;
 };
 
 velmora::test::OrnekSunucu* SahteMotorlu::sunucu_ = nullptr;
@@ -321,6 +332,9 @@ TEST_F(SahteMotorlu, KaynakIstegiVekildenGecerYanitTamUlasir) {
                 // The proxy's answer, byte for byte, and every header it gave.
                 EXPECT_EQ(y.govde, v.govde);
                 EXPECT_EQ(o->erteleme->tamamlanma(), 1);
+                // Forwarded to the server and answered on the main thread's
+                // loop, without a hand-off to another thread.
+                EXPECT_TRUE(son_vekil_yaniti_ana_izlekte());
                 for (const auto& [ad, deger] : v.basliklar) {
                   if (ad == "set-cookie" || ad == "content-length") continue;
                   const auto gelen = satirlar(y);

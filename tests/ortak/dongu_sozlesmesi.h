@@ -7,6 +7,7 @@
 #include <asio/co_spawn.hpp>
 #include <asio/connect.hpp>
 #include <asio/detached.hpp>
+#include <asio/detail/socket_ops.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
@@ -35,18 +36,40 @@ struct DonguDuzenegi {
   bool durunca_hemen_birakir = true;
 };
 
-// A connected loopback pair; `karsi` writes, `izlenen` is watched.
+// A connected loopback pair; `karsi` writes, `izlenen` is watched. That one
+// is a bare non-blocking socket, as curl's are: an asio socket on Windows is
+// tied to its context's completion port, and neither it nor a duplicate of
+// it can be registered with another loop's.
 struct SoketCifti {
   asio::io_context baglam;
-  asio::ip::tcp::socket izlenen{baglam}, karsi{baglam};
+  asio::ip::tcp::socket karsi{baglam};
+  asio::detail::socket_type izlenen = asio::detail::invalid_socket;
   SoketCifti() {
+    namespace ops = asio::detail::socket_ops;
     asio::ip::tcp::acceptor kabul(baglam, {asio::ip::address_v4::loopback(), 0});
-    izlenen.connect(kabul.local_endpoint());
+    asio::error_code ec;
+    izlenen = ops::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP, ec);
+    const auto uc = kabul.local_endpoint();
+    ops::connect(izlenen, uc.data(), uc.size(), ec);
     kabul.accept(karsi);
-    izlenen.non_blocking(true);
+    ops::state_type durum = 0;
+    ops::set_user_non_blocking(izlenen, durum, true, ec);
   }
-  curl_socket_t fd() { return static_cast<curl_socket_t>(izlenen.native_handle()); }
+  ~SoketCifti() {
+    asio::error_code ec;
+    asio::detail::socket_ops::state_type durum = 0;
+    asio::detail::socket_ops::close(izlenen, durum, true, ec);
+  }
+  SoketCifti(const SoketCifti&) = delete;
+  SoketCifti& operator=(const SoketCifti&) = delete;
+  curl_socket_t fd() { return static_cast<curl_socket_t>(izlenen); }
   void yaz(const std::string& s) { asio::write(karsi, asio::buffer(s)); }
+  // Reads what waits, without waiting.
+  void oku() {
+    char tampon[8];
+    asio::error_code ec;
+    asio::detail::socket_ops::recv1(izlenen, tampon, sizeof tampon, 0, ec);
+  }
 };
 
 inline asio::awaitable<std::thread::id> havuzda_bekleyen(asio::thread_pool& havuz) {
@@ -128,9 +151,7 @@ inline void dongu_sozlesmesini_dene(DonguDuzenegi& d) {
 
     // A wait ended by yenile, or by the watch going, never runs; a new
     // wait after yenile does.
-    char tampon[8];
-    asio::error_code ec;
-    c.izlenen.read_some(asio::buffer(tampon), ec);
+    c.oku();
     bool eski = false, yeni = false;
     dongu.gonder([&] {
       s->bekle(false, [&](bool) { eski = true; });
@@ -141,7 +162,7 @@ inline void dongu_sozlesmesini_dene(DonguDuzenegi& d) {
     c.yaz("b");
     EXPECT_TRUE(d.dondur([&] { return yeni; }, 5s));
     EXPECT_FALSE(eski);
-    c.izlenen.read_some(asio::buffer(tampon), ec);
+    c.oku();
     bool gitti = false;
     dongu.gonder([&] {
       s->bekle(false, [&](bool) { gitti = true; });

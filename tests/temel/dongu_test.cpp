@@ -4,6 +4,7 @@
 
 #include <asio/executor_work_guard.hpp>
 #include <optional>
+#include <thread>
 
 #include "ortak/dongu_sozlesmesi.h"
 
@@ -20,7 +21,14 @@ TEST(DonguTest, AsioDongusuSozlesmeyiTutar) {
     const auto son = std::chrono::steady_clock::now() + sure;
     while (!bitti()) {
       if (std::chrono::steady_clock::now() >= son) return false;
-      baglam.run_one_for(std::chrono::milliseconds(1));
+      // A stopped context is not run again, as its owner's threads have
+      // left it: asio's Windows context would still run what was queued
+      // before the stop.
+      if (baglam.stopped()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      } else {
+        baglam.run_one_for(std::chrono::milliseconds(1));
+      }
     }
     return true;
   };
