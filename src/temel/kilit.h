@@ -7,7 +7,10 @@
 // Lock order of the program: the session lock (`Uygulama::oturum_mu`) before
 // the database lock (`Veritabani`), never after it. The serial reader's state
 // lock, the update status lock and the pending-update lock are never held
-// together with another lock. No lock is held while the network is awaited.
+// together with another lock. The HTTP client's lock (`IstemciDongusu::mu`)
+// comes before the lock of a loop's socket, timer or queue (Dongu), never
+// after it: a loop runs and destroys its work with its own lock let go. No
+// lock is held while the network is awaited.
 #include <condition_variable>
 #include <mutex>
 
