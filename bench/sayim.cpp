@@ -3,7 +3,7 @@
 // callgrind by bench/sayim.sh, the instructions of every thread.
 //   bench_sayim <olcu> <n>
 // olcu: isabet | ciplak_sqlite | ilet | ilet_dongude | ilet_kabukta | ciplak_curl | ilet64 |
-//       ciplak_curl64 | cevrimdisi
+//       ilet64_kabukta | ciplak_curl64 | cevrimdisi
 // After one warm-up round it runs `n` rounds (a round of a "64" measure is
 // 64 requests at once) and prints the measure, the request count and the
 // context switches per request.
@@ -54,7 +54,8 @@ int calistir(const std::string& ad, long n) {
   if (ad == "isabet" || ad == "ciplak_sqlite") {
     ornek = std::make_unique<test::OrnekSunucu>(true);
     ortam = std::make_unique<test::VekilOrtami>(ornek->adres());
-    yanit_bekle(*ortam, STATIK);  // stores it
+    yanit_bekle(*ortam, STATIK);  // stores it, once the queued write is done
+    ortam->sirayi_bekle();
     if (ad == "isabet") {
       o.tur = [&] { yanit_bekle(*ortam, STATIK); };
     } else {
@@ -101,6 +102,12 @@ int calistir(const std::string& ad, long n) {
     ortam = std::make_unique<test::VekilOrtami>(hizli().adres());
     o.tur_basina = AYNI_ANDA;
     o.tur = [&] { isleyiciden_hepsi(*ortam, ILETILEN, AYNI_ANDA); };
+  } else if (ad == "ilet64_kabukta") {
+    kabuk = std::make_unique<test::GlibIzlegi>();
+    ortam = std::make_unique<test::VekilOrtami>(hizli().adres(), std::nullopt, HttpAyarlari{},
+                                                kabuk->dongu());
+    o.tur_basina = AYNI_ANDA;
+    o.tur = [&] { kabukta_hepsi(*ortam, *kabuk->dongu(), ILETILEN, AYNI_ANDA); };
   } else if (ad == "ciplak_curl64") {
     coklu = std::make_unique<CiplakCoklu>(hizli().adres() + ILETILEN);
     o.tur_basina = AYNI_ANDA;

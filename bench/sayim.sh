@@ -10,7 +10,8 @@ YAPI=${1:-build/release}
 N=${2:-200}
 shift $(( $# > 2 ? 2 : $# ))
 OLCULER=("$@")
-[ ${#OLCULER[@]} -gt 0 ] || OLCULER=(isabet ciplak_sqlite ilet ilet_dongude ilet_kabukta ciplak_curl ilet64 ciplak_curl64)
+[ ${#OLCULER[@]} -gt 0 ] || OLCULER=(isabet ciplak_sqlite ilet ilet_dongude ilet_kabukta ciplak_curl ilet64 ilet64_kabukta
+  ciplak_curl64)
 PROGRAM="$YAPI/bench/bench_sayim"
 [ -x "$PROGRAM" ] || { echo "$PROGRAM yok: önce cmake --build --preset release --target bench_sayim" >&2; exit 1; }
 
@@ -22,7 +23,7 @@ komut() {  # olcu tur -> instructions of the whole run
 printf '%-14s %14s %16s\n' "ölçü" "komut/istek" "bağlam/istek"
 for o in "${OLCULER[@]}"; do
   tur_basina=1
-  case "$o" in *64 | ilet_dongude | ilet_kabukta) tur_basina=64 ;; esac
+  case "$o" in *64 | ilet64_kabukta | ilet_dongude | ilet_kabukta) tur_basina=64 ;; esac
   bir=$(komut "$o" "$N")
   iki=$(komut "$o" $((2 * N)))
   baglam=$("$PROGRAM" "$o" "$N" | sed -n 's/.*başına \([0-9.]*\) bağlam.*/\1/p')

@@ -77,6 +77,7 @@ class Olcum {
 void StatikIsleyicidenOnbellek(benchmark::State& st) {
   test::VekilOrtami o(sunucu().adres());
   o.get(STATIK);
+  o.sirayi_bekle();  // the store's write is queued
   for (auto _ : st) {
     auto y = o.get(STATIK);
     if (y.durum != 200) st.SkipWithError("önbellek yanıtı yok");
@@ -88,6 +89,7 @@ BENCHMARK(StatikIsleyicidenOnbellek)->UseRealTime();
 void StatikCiplakSqlite(benchmark::State& st) {
   test::VekilOrtami o(sunucu().adres());
   o.get(STATIK);
+  o.sirayi_bekle();  // the store's write is queued
   bench::CiplakOkuma ciplak(o.vt());
   for (auto _ : st) {
     OnbellekKaydi k = ciplak.oku(STATIK);
@@ -163,6 +165,19 @@ void IletKabukta(benchmark::State& st) {
   olcum.yaz(st, st.iterations() * AYNI_ANDA);
 }
 BENCHMARK(IletKabukta)->UseRealTime();
+
+// AYNI_ANDA at once, started on the GLib loop that runs them (Ilet64's
+// requests come from the benchmark's thread).
+void Ilet64Kabukta(benchmark::State& st) {
+  test::GlibIzlegi kabuk;
+  test::VekilOrtami o(hizli().adres(), std::nullopt, HttpAyarlari{}, kabuk.dongu());
+  bench::kabukta_hepsi(o, *kabuk.dongu(), ILETILEN, AYNI_ANDA);
+  Olcum olcum;
+  for (auto _ : st) bench::kabukta_hepsi(o, *kabuk.dongu(), ILETILEN, AYNI_ANDA);
+  st.SetItemsProcessed(st.iterations() * AYNI_ANDA);
+  olcum.yaz(st, st.iterations() * AYNI_ANDA);
+}
+BENCHMARK(Ilet64Kabukta)->UseRealTime();
 
 void CiplakCurl64(benchmark::State& st) {
   bench::CiplakCoklu coklu(hizli().adres() + ILETILEN);

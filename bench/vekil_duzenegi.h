@@ -135,6 +135,26 @@ inline void kabukta_art_arda(test::VekilOrtami& o, Dongu& d, const std::string& 
   if (hatali) throw std::runtime_error("iletilemedi: " + yol);
 }
 
+// `n` requests at once, started on the shell's loop `d` as a page's requests
+// arrive there; waits for every answer.
+inline void kabukta_hepsi(test::VekilOrtami& o, Dongu& d, const std::string& yol, int n) {
+  std::mutex mu;
+  std::condition_variable cv;
+  int biten = 0;
+  d.gonder([&] {
+    for (int i = 0; i < n; ++i) {
+      istegi_baslat(o.paylasilan(), Istek{"GET", "velmora://localhost" + yol, {}, {}},
+                    [&](Yanit) {
+                      std::lock_guard<std::mutex> k(mu);
+                      ++biten;
+                      cv.notify_all();
+                    });
+    }
+  });
+  std::unique_lock<std::mutex> k(mu);
+  cv.wait(k, [&] { return biten == n; });
+}
+
 // AYNI_ANDA bare GETs at once on one multi handle, one round per call.
 class CiplakCoklu {
  public:
