@@ -79,10 +79,10 @@ int calistir(const std::string& ad, long n) {
     o.tur = [&] { yanit_bekle(*ortam, ILETILEN); };
   } else if (ad == "ilet_dongude") {
     // One forward at a time as `ilet`, started and answered on the loop
-    // thread (dongude_art_arda), in rounds of AYNI_ANDA.
+    // thread (art_arda), in rounds of AYNI_ANDA.
     ortam = std::make_unique<test::VekilOrtami>(hizli().adres());
     o.tur_basina = AYNI_ANDA;
-    o.tur = [&] { dongude_art_arda(*ortam, ILETILEN, AYNI_ANDA); };
+    o.tur = [&] { art_arda(*ortam, ILETILEN, AYNI_ANDA); };
   } else if (ad == "ilet_kabukta") {
     // One forward at a time as `ilet`, on a GLib main loop that runs the
     // request tasks and the client, as the GTK shell does.
@@ -90,7 +90,7 @@ int calistir(const std::string& ad, long n) {
     ortam = std::make_unique<test::VekilOrtami>(hizli().adres(), std::nullopt, HttpAyarlari{},
                                                 kabuk->dongu());
     o.tur_basina = AYNI_ANDA;
-    o.tur = [&] { kabukta_art_arda(*ortam, *kabuk->dongu(), ILETILEN, AYNI_ANDA); };
+    o.tur = [&] { art_arda(*ortam, ILETILEN, AYNI_ANDA, kabuk->dongu().get()); };
   } else if (ad == "ciplak_curl") {
     kolay.reset(curl_easy_init());
     ciplak_ayarla(kolay.get(), hizli().adres() + ILETILEN, &govde);
@@ -107,7 +107,7 @@ int calistir(const std::string& ad, long n) {
     ortam = std::make_unique<test::VekilOrtami>(hizli().adres(), std::nullopt, HttpAyarlari{},
                                                 kabuk->dongu());
     o.tur_basina = AYNI_ANDA;
-    o.tur = [&] { kabukta_hepsi(*ortam, *kabuk->dongu(), ILETILEN, AYNI_ANDA); };
+    o.tur = [&] { isleyiciden_hepsi(*ortam, ILETILEN, AYNI_ANDA, kabuk->dongu().get()); };
   } else if (ad == "ciplak_curl64") {
     coklu = std::make_unique<CiplakCoklu>(hizli().adres() + ILETILEN);
     o.tur_basina = AYNI_ANDA;

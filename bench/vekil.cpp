@@ -140,27 +140,27 @@ void Ilet64(benchmark::State& st) {
 BENCHMARK(Ilet64)->UseRealTime();
 
 // Forwards one at a time as Ilet, each started on the loop thread by the
-// answer of the one before (bench::dongude_art_arda), AYNI_ANDA a round: the
+// answer of the one before (bench::art_arda), AYNI_ANDA a round: the
 // best a forward can do when no thread hands it over. Time per request is
 // the round's time over AYNI_ANDA, beside CiplakCurl.
 void IletDongude(benchmark::State& st) {
   test::VekilOrtami o(hizli().adres());
-  bench::dongude_art_arda(o, ILETILEN, AYNI_ANDA);
+  bench::art_arda(o, ILETILEN, AYNI_ANDA);
   Olcum olcum;
-  for (auto _ : st) bench::dongude_art_arda(o, ILETILEN, AYNI_ANDA);
+  for (auto _ : st) bench::art_arda(o, ILETILEN, AYNI_ANDA);
   st.SetItemsProcessed(st.iterations() * AYNI_ANDA);
   olcum.yaz(st, st.iterations() * AYNI_ANDA);
 }
 BENCHMARK(IletDongude)->UseRealTime();
 
 // The same on a GLib main loop that runs the request tasks and the client,
-// as the GTK shell does (bench::kabukta_art_arda).
+// as the GTK shell does (bench::art_arda with the loop).
 void IletKabukta(benchmark::State& st) {
   test::GlibIzlegi kabuk;
   test::VekilOrtami o(hizli().adres(), std::nullopt, HttpAyarlari{}, kabuk.dongu());
-  bench::kabukta_art_arda(o, *kabuk.dongu(), ILETILEN, AYNI_ANDA);
+  bench::art_arda(o, ILETILEN, AYNI_ANDA, kabuk.dongu().get());
   Olcum olcum;
-  for (auto _ : st) bench::kabukta_art_arda(o, *kabuk.dongu(), ILETILEN, AYNI_ANDA);
+  for (auto _ : st) bench::art_arda(o, ILETILEN, AYNI_ANDA, kabuk.dongu().get());
   st.SetItemsProcessed(st.iterations() * AYNI_ANDA);
   olcum.yaz(st, st.iterations() * AYNI_ANDA);
 }
@@ -171,9 +171,9 @@ BENCHMARK(IletKabukta)->UseRealTime();
 void Ilet64Kabukta(benchmark::State& st) {
   test::GlibIzlegi kabuk;
   test::VekilOrtami o(hizli().adres(), std::nullopt, HttpAyarlari{}, kabuk.dongu());
-  bench::kabukta_hepsi(o, *kabuk.dongu(), ILETILEN, AYNI_ANDA);
+  isleyiciden_hepsi(o, ILETILEN, AYNI_ANDA, kabuk.dongu().get());
   Olcum olcum;
-  for (auto _ : st) bench::kabukta_hepsi(o, *kabuk.dongu(), ILETILEN, AYNI_ANDA);
+  for (auto _ : st) isleyiciden_hepsi(o, ILETILEN, AYNI_ANDA, kabuk.dongu().get());
   st.SetItemsProcessed(st.iterations() * AYNI_ANDA);
   olcum.yaz(st, st.iterations() * AYNI_ANDA);
 }

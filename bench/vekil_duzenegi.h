@@ -60,88 +60,15 @@ inline void ciplak_ayarla(CURL* h, const std::string& adres, std::string* govde)
   curl_easy_setopt(h, CURLOPT_PIPEWAIT, 1L);
 }
 
-// `n` requests at once through the handler; waits for every answer.
-inline void isleyiciden_hepsi(test::VekilOrtami& o, const std::string& yol, int n) {
+// `n` requests at once through the handler, started on this thread or, with
+// `d`, on the shell's loop `d` as a page's requests arrive there; waits for
+// every answer.
+inline void isleyiciden_hepsi(test::VekilOrtami& o, const std::string& yol, int n,
+                              Dongu* d = nullptr) {
   std::mutex mu;
   std::condition_variable cv;
   int biten = 0;
-  for (int i = 0; i < n; ++i) {
-    istegi_baslat(o.paylasilan(), Istek{"GET", "velmora://localhost" + yol, {}, {}}, [&](Yanit) {
-      std::lock_guard<std::mutex> k(mu);
-      ++biten;
-      cv.notify_all();
-    });
-  }
-  std::unique_lock<std::mutex> k(mu);
-  cv.wait(k, [&] { return biten == n; });
-}
-
-// `n` forwards one after another, each started on the runtime's loop thread
-// once the one before is answered there: requests that arrive on the thread
-// that runs their tasks and curl's waits, so no thread hands one over. What a
-// forward costs at best if the shell's own loop ran the request tasks.
-inline void dongude_art_arda(test::VekilOrtami& o, const std::string& yol, long n) {
-  std::mutex mu;
-  std::condition_variable cv;
-  bool bitti = false;
-  bool hatali = false;
-  long kalan = n;
-  auto& baglam = o.uyg().calisma->baglam();
-  std::function<void()> sonraki = [&] {
-    istegi_baslat(o.paylasilan(), Istek{"GET", "velmora://localhost" + yol, {}, {}},
-                  [&](Yanit y) {
-                    if (y.durum == 200 && --kalan > 0) {
-                      // As a shell's loop would run a request it received.
-                      asio::post(baglam, sonraki);
-                      return;
-                    }
-                    std::lock_guard<std::mutex> k(mu);
-                    hatali = y.durum != 200;
-                    bitti = true;
-                    cv.notify_all();
-                  });
-  };
-  asio::post(baglam, sonraki);
-  std::unique_lock<std::mutex> k(mu);
-  cv.wait(k, [&] { return bitti; });
-  if (hatali) throw std::runtime_error("iletilemedi: " + yol);
-}
-
-// `n` forwards one after another on the shell's loop `d`, each started
-// there once the one before is answered there: as the GTK shell runs the
-// requests of a page now.
-inline void kabukta_art_arda(test::VekilOrtami& o, Dongu& d, const std::string& yol, long n) {
-  std::mutex mu;
-  std::condition_variable cv;
-  bool bitti = false;
-  bool hatali = false;
-  long kalan = n;
-  std::function<void()> sonraki = [&] {
-    istegi_baslat(o.paylasilan(), Istek{"GET", "velmora://localhost" + yol, {}, {}}, [&](Yanit y) {
-      if (y.durum == 200 && --kalan > 0) {
-        // The next request is the loop's next event.
-        d.gonder([&] { sonraki(); });
-        return;
-      }
-      std::lock_guard<std::mutex> k(mu);
-      hatali = y.durum != 200;
-      bitti = true;
-      cv.notify_all();
-    });
-  };
-  d.gonder([&] { sonraki(); });
-  std::unique_lock<std::mutex> k(mu);
-  cv.wait(k, [&] { return bitti; });
-  if (hatali) throw std::runtime_error("iletilemedi: " + yol);
-}
-
-// `n` requests at once, started on the shell's loop `d` as a page's requests
-// arrive there; waits for every answer.
-inline void kabukta_hepsi(test::VekilOrtami& o, Dongu& d, const std::string& yol, int n) {
-  std::mutex mu;
-  std::condition_variable cv;
-  int biten = 0;
-  d.gonder([&] {
+  auto baslat = [&] {
     for (int i = 0; i < n; ++i) {
       istegi_baslat(o.paylasilan(), Istek{"GET", "velmora://localhost" + yol, {}, {}},
                     [&](Yanit) {
@@ -150,9 +77,50 @@ inline void kabukta_hepsi(test::VekilOrtami& o, Dongu& d, const std::string& yol
                       cv.notify_all();
                     });
     }
-  });
+  };
+  if (d) {
+    d->gonder(baslat);
+  } else {
+    baslat();
+  }
   std::unique_lock<std::mutex> k(mu);
   cv.wait(k, [&] { return biten == n; });
+}
+
+// `n` forwards one after another, each started on a loop once the one
+// before is answered there: requests that arrive on the thread that runs
+// their tasks and curl's waits, so no thread hands one over. The loop is the
+// shell's `d` (as the GTK shell runs the requests of a page now) or, without
+// it, the runtime's loop thread.
+inline void art_arda(test::VekilOrtami& o, const std::string& yol, long n, Dongu* d = nullptr) {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool bitti = false;
+  bool hatali = false;
+  long kalan = n;
+  auto& baglam = o.uyg().calisma->baglam();
+  std::function<void()> sonraki;
+  // The next request is the loop's next event.
+  auto gonder = [&] {
+    if (d) {
+      d->gonder([&] { sonraki(); });
+    } else {
+      asio::post(baglam, sonraki);
+    }
+  };
+  sonraki = [&] {
+    istegi_baslat(o.paylasilan(), Istek{"GET", "velmora://localhost" + yol, {}, {}}, [&](Yanit y) {
+      if (y.durum == 200 && --kalan > 0) return gonder();
+      std::lock_guard<std::mutex> k(mu);
+      hatali = y.durum != 200;
+      bitti = true;
+      cv.notify_all();
+    });
+  };
+  gonder();
+  std::unique_lock<std::mutex> k(mu);
+  cv.wait(k, [&] { return bitti; });
+  if (hatali) throw std::runtime_error("iletilemedi: " + yol);
 }
 
 // AYNI_ANDA bare GETs at once on one multi handle, one round per call.
