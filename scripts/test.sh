@@ -25,17 +25,19 @@ if [ "$PRESET" != windows ]; then
 fi
 # Under wine a program that hangs (once, rarely, a proxy forwarding test;
 # the cause is not found yet) is ended by scripts/wine-calistir.sh with what
-# its threads were doing, and run once more; nothing else is run again. A
-# hang that passed the second time fails nothing, so what was taken of it
-# is shown here from CTest's log, which keeps passing tests' output too.
+# its threads were doing, and run once more; so is one that fails without a
+# word (once, a test wine did not start). Nothing else is run again. What
+# passed the second time fails nothing, so what was taken of it is shown
+# here from CTest's log, which keeps passing tests' output too.
 kod=0
 ctest --preset "$PRESET" -j "$(nproc)" || kod=$?
 gunluk=build/$PRESET/Testing/Temporary/LastTest.log
-if grep -q '^wine-calistir: asıldı' "$gunluk" 2>/dev/null; then
-  echo "==== Asılan test programları (scripts/wine-calistir.sh, $gunluk) ====" >&2
+if grep -qE '^wine-calistir: (asıldı|sessiz çıkış)' "$gunluk" 2>/dev/null; then
+  echo "==== Asılan ya da sessiz çıkan test programları (scripts/wine-calistir.sh, $gunluk) ====" >&2
   awk '/^[0-9]+\/[0-9]+ Test: / { test = $0 }
-       /^==== wine-calistir: / { if (test != gosterilen) print test; gosterilen = test; alan = 1 }
-       alan || /^wine-calistir: (asıldı|[0-9]+ s içinde bitmedi)/ { print }
+       /^==== wine-calistir: |^wine-calistir: sessiz çıkış/ { if (test != gosterilen) print test; gosterilen = test }
+       /^==== wine-calistir: / { alan = 1 }
+       alan || /^wine-calistir: (asıldı|sessiz çıkış|[0-9]+ s içinde bitmedi)/ { print }
        /^==== durumun sonu ====$/ { alan = 0 }' "$gunluk" >&2
 fi
 exit "$kod"

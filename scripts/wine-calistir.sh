@@ -10,7 +10,8 @@
 # ~/.cache/velmora-windows/wine. A program still running after
 # VELMORA_WINE_SURESI seconds (280) has hung: its threads' stacks go to
 # standard error, it is ended and run once more; its code is 124 if it hangs
-# again. A program that fails otherwise is not run again.
+# again. One that fails having printed nothing at all is run once more too;
+# a program that fails otherwise is not run again.
 set -euo pipefail
 
 WINE=/usr/lib/wine/wine64
@@ -175,9 +176,16 @@ case "${1:-}" in
     trap 'kill "$bekci" 2>/dev/null; bitir; cat "$cikti"; cat "$hata" >&2; exit 130' INT
     calistir "$@"
     if [ "$kod" -eq 124 ]; then
-      # A hang is the one failure run again; the first run's output and
-      # state stay in the log above the second.
+      # A hang is run again; the first run's output and state stay in the
+      # log above the second.
       echo "wine-calistir: asıldı (durumu yukarıda); bir kez daha çalıştırılıyor" >&2
+      calistir "$@"
+    elif [ "$kod" -ne 0 ] && [ ! -s "$cikti" ] && [ ! -s "$hata" ]; then
+      # So is a failure without a word, not even the test framework's first
+      # line: wine did not start it (seen once, in 0.02 s), or it died
+      # before printing. Recorded here; a program that fails so every time
+      # still fails.
+      echo "wine-calistir: sessiz çıkış (kod $kod, hiçbir şey yazmadı); bir kez daha çalıştırılıyor" >&2
       calistir "$@"
     fi
     exit "$kod"

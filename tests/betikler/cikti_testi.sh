@@ -70,7 +70,8 @@ grep -q "önek klasörü vermedi" "$gecici/test.out" ||
   hata "test.sh açık bir ileti vermedi: $(head -c 300 "$gecici/test.out")"
 
 # After the Windows suite, test.sh shows what scripts/wine-calistir.sh took
-# of a hung program from CTest's log, even when its second run passed, and
+# of a hung program, and of one that failed without a word, from CTest's
+# log, even when its second run passed, and
 # keeps CTest's code; it retries nothing itself. cmake and ctest are fakes;
 # ctest writes the log of one hang run again, beside a test that passed.
 # The fake awk above would hide what test.sh prints, so the fakes here stand
@@ -88,10 +89,14 @@ cat >"$sahte2/ctest" <<'SAHTE'
 echo "$*" >>ctest.args
 mkdir -p build/windows/Testing/Temporary
 cat >build/windows/Testing/Temporary/LastTest.log <<'GUNLUK'
-1/2 Test: Baska.Gecer
+1/3 Test: Baska.Gecer
 Output:
 gecti
-2/2 Test: DuzVeTls/IletTest.Ilet/Duz
+3/3 Test: AyarTest.OkuYazSil
+Output:
+wine-calistir: sessiz çıkış (kod 1, hiçbir şey yazmadı); bir kez daha çalıştırılıyor
+[       OK ] AyarTest.OkuYazSil (2 ms)
+2/3 Test: DuzVeTls/IletTest.Ilet/Duz
 Output:
 [ RUN      ] DuzVeTls/IletTest.Ilet/Duz
 ==== wine-calistir: test_vekil.exe 280 s içinde bitmedi (Linux süreci 42); bitirilmeden önceki durumu ====
@@ -108,7 +113,8 @@ for ctest_kodu in 0 8; do
   kod=0
   SAHTE_CTEST_KODU=$ctest_kodu bash "$kopya/scripts/test.sh" windows >"$gecici/test.out" 2>&1 || kod=$?
   [ "$kod" = "$ctest_kodu" ] || hata "test.sh ctest $ctest_kodu verince $kod ile çıktı"
-  for beklenen in "2/2 Test: DuzVeTls/IletTest.Ilet/Duz" "iletiyi_bekle+0x10()" "bir kez daha çalıştırılıyor"; do
+  for beklenen in "2/3 Test: DuzVeTls/IletTest.Ilet/Duz" "iletiyi_bekle+0x10()" "asıldı (durumu yukarıda)" \
+    "3/3 Test: AyarTest.OkuYazSil" "sessiz çıkış (kod 1"; do
     grep -qF "$beklenen" "$gecici/test.out" || hata "test.sh asılmayı göstermedi ($beklenen): $(head -c 300 "$gecici/test.out")"
   done
   if grep -qE "Baska.Gecer|gecti|OK \]" "$gecici/test.out"; then

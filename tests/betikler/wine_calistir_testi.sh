@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/wine-calistir.sh on a program that hangs: before ending it, the
 # stack of each of its threads goes to standard error under a heading; then
-# it runs once more, and only a hang is run again. A short limit stands for
+# it runs once more. A program that fails printing nothing is run once more
+# too; nothing else is. A short limit stands for
 # the suite's 280 s, long enough for a program to start on a busy machine.
 #   tests/betikler/wine_calistir_testi.sh ASILAN_EXE
 set -euo pipefail
@@ -17,6 +18,8 @@ vakalar=(
   "bekle|124|basladi:2|2|1"
   "ilk-kez-bekle Z:$gecici/isaret|0|basladi:1 ikinci:1|1|1"
   "cik 3|3|cikiyor_3:1|0|0"
+  "sessiz 4|4||0|1"
+  "ilk-kez-sessiz Z:$gecici/sessiz|0|ikinci:1|0|1"
 )
 for vaka in "${vakalar[@]}"; do
   IFS='|' read -r argumanlar beklenen_kod satirlar durumlar tekrar <<<"$vaka"

@@ -8,6 +8,9 @@
 //   asilan.exe ilk-kez-bekle DOSYA  hangs as above if DOSYA does not exist (making it),
 //                                 otherwise prints "ikinci" and ends with 0
 //   asilan.exe cik N              prints "cikiyor N" and ends with code N
+//   asilan.exe sessiz N           ends with code N, printing nothing
+//   asilan.exe ilk-kez-sessiz DOSYA  as "sessiz 5" if DOSYA does not exist (making it),
+//                                 otherwise prints "ikinci" and ends with 0
 #include <windows.h>
 
 #include <cstdio>
@@ -50,6 +53,15 @@ int main(int argc, char** argv) {
     if (!std::filesystem::exists(argv[2])) {
       std::ofstream(argv[2]) << "ilk\n";
       asil();
+    }
+    std::printf("ikinci\n");
+    return 0;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "sessiz") == 0) return std::atoi(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "ilk-kez-sessiz") == 0) {
+    if (!std::filesystem::exists(argv[2])) {
+      std::ofstream(argv[2]) << "ilk\n";
+      return 5;
     }
     std::printf("ikinci\n");
     return 0;
