@@ -51,6 +51,15 @@ int calistir(const std::string& ad, long n) {
   std::unique_ptr<CiplakCoklu> coklu;
 
   Olcu o;
+  // The proxy on a GLib main loop of its own that runs the request tasks and
+  // the client, as the GTK shell does; rounds of AYNI_ANDA.
+  auto kabuklu_ortam = [&]() -> Dongu* {
+    kabuk = std::make_unique<test::GlibIzlegi>();
+    ortam = std::make_unique<test::VekilOrtami>(hizli().adres(), std::nullopt, HttpAyarlari{},
+                                                kabuk->dongu());
+    o.tur_basina = AYNI_ANDA;
+    return kabuk->dongu().get();
+  };
   if (ad == "isabet" || ad == "ciplak_sqlite") {
     ornek = std::make_unique<test::OrnekSunucu>(true);
     ortam = std::make_unique<test::VekilOrtami>(ornek->adres());
@@ -84,13 +93,9 @@ int calistir(const std::string& ad, long n) {
     o.tur_basina = AYNI_ANDA;
     o.tur = [&] { art_arda(*ortam, ILETILEN, AYNI_ANDA); };
   } else if (ad == "ilet_kabukta") {
-    // One forward at a time as `ilet`, on a GLib main loop that runs the
-    // request tasks and the client, as the GTK shell does.
-    kabuk = std::make_unique<test::GlibIzlegi>();
-    ortam = std::make_unique<test::VekilOrtami>(hizli().adres(), std::nullopt, HttpAyarlari{},
-                                                kabuk->dongu());
-    o.tur_basina = AYNI_ANDA;
-    o.tur = [&] { art_arda(*ortam, ILETILEN, AYNI_ANDA, kabuk->dongu().get()); };
+    // One forward at a time as `ilet`, there.
+    Dongu* d = kabuklu_ortam();
+    o.tur = [&, d] { art_arda(*ortam, ILETILEN, AYNI_ANDA, d); };
   } else if (ad == "ciplak_curl") {
     kolay.reset(curl_easy_init());
     ciplak_ayarla(kolay.get(), hizli().adres() + ILETILEN, &govde);
@@ -103,11 +108,9 @@ int calistir(const std::string& ad, long n) {
     o.tur_basina = AYNI_ANDA;
     o.tur = [&] { isleyiciden_hepsi(*ortam, ILETILEN, AYNI_ANDA); };
   } else if (ad == "ilet64_kabukta") {
-    kabuk = std::make_unique<test::GlibIzlegi>();
-    ortam = std::make_unique<test::VekilOrtami>(hizli().adres(), std::nullopt, HttpAyarlari{},
-                                                kabuk->dongu());
-    o.tur_basina = AYNI_ANDA;
-    o.tur = [&] { isleyiciden_hepsi(*ortam, ILETILEN, AYNI_ANDA, kabuk->dongu().get()); };
+    // 64 at once, started there.
+    Dongu* d = kabuklu_ortam();
+    o.tur = [&, d] { isleyiciden_hepsi(*ortam, ILETILEN, AYNI_ANDA, d); };
   } else if (ad == "ciplak_curl64") {
     coklu = std::make_unique<CiplakCoklu>(hizli().adres() + ILETILEN);
     o.tur_basina = AYNI_ANDA;

@@ -153,29 +153,29 @@ void IletDongude(benchmark::State& st) {
 }
 BENCHMARK(IletDongude)->UseRealTime();
 
-// The same on a GLib main loop that runs the request tasks and the client,
-// as the GTK shell does (bench::art_arda with the loop).
-void IletKabukta(benchmark::State& st) {
+// Rounds of AYNI_ANDA requests on a GLib main loop that runs the request
+// tasks and the client, as the GTK shell does; `tur` sends one round there.
+template <class Tur>
+void kabukta(benchmark::State& st, Tur tur) {
   test::GlibIzlegi kabuk;
   test::VekilOrtami o(hizli().adres(), std::nullopt, HttpAyarlari{}, kabuk.dongu());
-  bench::art_arda(o, ILETILEN, AYNI_ANDA, kabuk.dongu().get());
+  tur(o, kabuk.dongu().get());
   Olcum olcum;
-  for (auto _ : st) bench::art_arda(o, ILETILEN, AYNI_ANDA, kabuk.dongu().get());
+  for (auto _ : st) tur(o, kabuk.dongu().get());
   st.SetItemsProcessed(st.iterations() * AYNI_ANDA);
   olcum.yaz(st, st.iterations() * AYNI_ANDA);
 }
+
+// IletDongude on the shell's loop.
+void IletKabukta(benchmark::State& st) {
+  kabukta(st, [](test::VekilOrtami& o, Dongu* d) { bench::art_arda(o, ILETILEN, AYNI_ANDA, d); });
+}
 BENCHMARK(IletKabukta)->UseRealTime();
 
-// AYNI_ANDA at once, started on the GLib loop that runs them (Ilet64's
-// requests come from the benchmark's thread).
+// Ilet64 started on the shell's loop (Ilet64's come from the benchmark's
+// thread).
 void Ilet64Kabukta(benchmark::State& st) {
-  test::GlibIzlegi kabuk;
-  test::VekilOrtami o(hizli().adres(), std::nullopt, HttpAyarlari{}, kabuk.dongu());
-  isleyiciden_hepsi(o, ILETILEN, AYNI_ANDA, kabuk.dongu().get());
-  Olcum olcum;
-  for (auto _ : st) isleyiciden_hepsi(o, ILETILEN, AYNI_ANDA, kabuk.dongu().get());
-  st.SetItemsProcessed(st.iterations() * AYNI_ANDA);
-  olcum.yaz(st, st.iterations() * AYNI_ANDA);
+  kabukta(st, [](test::VekilOrtami& o, Dongu* d) { isleyiciden_hepsi(o, ILETILEN, AYNI_ANDA, d); });
 }
 BENCHMARK(Ilet64Kabukta)->UseRealTime();
 

@@ -97,10 +97,8 @@ class GlibSoketi final : public DonguSoketi {
     {
       auto& e = SoketKaynagi::al(s_);
       KilitTut k(e.mu);
-      okuma = std::move(e.okuma);
-      yazma = std::move(e.yazma);
-      e.okuma = nullptr;
-      e.yazma = nullptr;
+      okuma = std::exchange(e.okuma, nullptr);
+      yazma = std::exchange(e.yazma, nullptr);
       e.etiket = nullptr;
     }
     g_source_destroy(s_);
@@ -118,8 +116,9 @@ class GlibSoketi final : public DonguSoketi {
     g_source_modify_unix_fd(s_, e.etiket, e.kosul());
   }
 
+  // GLib leaves no interest behind a wait: only the waits end.
   bool yenile() override {
-    std::function<void(bool)> okuma, yazma;
+    std::function<void(bool)> okuma, yazma;  // destroyed after the lock
     auto& e = SoketKaynagi::al(s_);
     KilitTut k(e.mu);
     okuma = std::exchange(e.okuma, nullptr);
