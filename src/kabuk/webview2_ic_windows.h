@@ -44,11 +44,16 @@ struct WebView2Kabuk::Ic {
   std::string kimlik = "com.quorin.velmora";
   std::function<Sonuc<void>()> kanca;
   std::shared_ptr<SemaYolu> sema_yolu;
-  // Posting from any thread: the message-only window of the loop.
-  std::atomic<HWND> mesaj_penceresi{nullptr};
-  // The loop for the program's work: made when calistir() starts, before
-  // the start-up hook asks for it, and stopped when the message loop ends.
-  std::shared_ptr<MesajDongusu> dongu;
+  // The main thread's loop, while calistir() runs: the program's work and
+  // what other threads post to the main thread (ana_izlege_gonder). Made
+  // before the start-up hook asks for it, stopped when the message loop
+  // ends; read from any thread.
+  Kilit dongu_mu;
+  std::shared_ptr<MesajDongusu> dongu GUARDED_BY(dongu_mu);
+  std::shared_ptr<MesajDongusu> dongu_al() EXCLUDES(dongu_mu) {
+    KilitTut k(dongu_mu);
+    return dongu;
+  }
   int cikis_kodu = 0;
   bool dongude = false;
 

@@ -16,8 +16,6 @@ namespace velmora::kabuk {
 namespace {
 
 constexpr wchar_t PENCERE_SINIFI[] = L"VelmoraPencere";
-constexpr wchar_t MESAJ_SINIFI[] = L"VelmoraMesaj";
-constexpr UINT IS_MESAJI = WM_APP + 1;  // lParam: a heap std::function<void()>
 constexpr int MOTOR_BOZUK_KODU = 3;
 
 std::string onaltilik(HRESULT hr) {
@@ -41,19 +39,6 @@ SIZE dis_boyut(HWND hwnd, int g, int y) {
 
 WebView2Kabuk::Ic* kabuk_ici(HWND hwnd) {
   return reinterpret_cast<WebView2Kabuk::Ic*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
-
-LRESULT CALLBACK mesaj_yordami(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
-  if (m == IS_MESAJI) {
-    std::unique_ptr<std::function<void()>> is(reinterpret_cast<std::function<void()>*>(l));
-    try {
-      (*is)();
-    } catch (...) {
-      // Nothing may unwind into the message loop.
-    }
-    return 0;
-  }
-  return DefWindowProcW(hwnd, m, w, l);
 }
 
 void son_pencere_kapandi(WebView2Kabuk::Ic& ic) {
@@ -121,12 +106,7 @@ bool siniflari_kaydet() {
     p.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
     p.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     p.lpszClassName = PENCERE_SINIFI;
-    WNDCLASSEXW m{};
-    m.cbSize = sizeof m;
-    m.lpfnWndProc = mesaj_yordami;
-    m.hInstance = GetModuleHandleW(nullptr);
-    m.lpszClassName = MESAJ_SINIFI;
-    return RegisterClassExW(&p) != 0 && RegisterClassExW(&m) != 0;
+    return RegisterClassExW(&p) != 0;
   }();
   return tamam;
 }
@@ -185,12 +165,12 @@ Sonuc<WebView2Motoru> webview2_yukle() {
 void ana_izlege_gonder(const std::weak_ptr<WebView2Kabuk::Ic>& ic, std::function<void()> is) {
   auto ic_ = ic.lock();
   if (!ic_) return;
-  HWND h = ic_->mesaj_penceresi.load();
-  if (h == nullptr) return;
-  auto* kutu = new std::function<void()>([ic, is = std::move(is)] {
-    if (ic.lock()) is();
-  });
-  if (!PostMessageW(h, IS_MESAJI, 0, reinterpret_cast<LPARAM>(kutu))) delete kutu;
+  // Outside calistir(), and once the loop has stopped, `is` is dropped.
+  if (auto d = ic_->dongu_al()) {
+    d->gonder([ic, is = std::move(is)] {
+      if (ic.lock()) is();
+    });
+  }
 }
 
 W2Pencere* WebView2Kabuk::Ic::pencere(HWND h) {
@@ -447,7 +427,6 @@ WebView2Kabuk::~WebView2Kabuk() {
     DestroyWindow(p->hwnd);
   }
   ic.pencereler.clear();
-  if (HWND h = ic.mesaj_penceresi.exchange(nullptr)) DestroyWindow(h);
 }
 
 Sonuc<void> WebView2Kabuk::hazirla(const Urun& urun) {
@@ -467,12 +446,12 @@ int WebView2Kabuk::calistir() {
   Ic& ic = *ic_;
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (!siniflari_kaydet()) return 1;
-  ic.dongu = MesajDongusu::olustur();
-  if (!ic.dongu) return 1;
-  HWND mesaj = CreateWindowExW(0, MESAJ_SINIFI, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-  if (mesaj == nullptr) return 1;
-  ic.mesaj_penceresi = mesaj;
+  const std::shared_ptr<MesajDongusu> dongu = MesajDongusu::olustur();
+  if (!dongu) return 1;
+  {
+    KilitTut k(ic.dongu_mu);
+    ic.dongu = dongu;
+  }
 
   if (ic.kanca) {
     auto kanca = std::move(ic.kanca);
@@ -494,7 +473,7 @@ int WebView2Kabuk::calistir() {
     ic.dongude = false;
   }
   // Nothing turns the loop from here on: what waits on it goes unrun.
-  ic.dongu->durdur();
+  dongu->durdur();
   for (auto& p : std::vector<HWND>([&] {
          std::vector<HWND> v;
          for (auto& x : ic.pencereler) v.push_back(x->hwnd);
@@ -502,12 +481,10 @@ int WebView2Kabuk::calistir() {
        }())) {
     DestroyWindow(p);
   }
-  ic.mesaj_penceresi = nullptr;
-  DestroyWindow(mesaj);
-  // Work posted meanwhile is dropped; its state is released here.
-  MSG m;
-  while (PeekMessageW(&m, nullptr, IS_MESAJI, IS_MESAJI, PM_REMOVE)) {
-    delete reinterpret_cast<std::function<void()>*>(m.lParam);
+  // Work posted from here on is dropped where it is posted.
+  {
+    KilitTut k(ic.dongu_mu);
+    ic.dongu.reset();
   }
   ic.ortam = {};
   if (SUCCEEDED(com)) CoUninitialize();
@@ -516,7 +493,7 @@ int WebView2Kabuk::calistir() {
 
 Sonuc<Pencere> WebView2Kabuk::pencere_olustur(PencereTanimi tanim) {
   Ic& ic = *ic_;
-  if (ic.mesaj_penceresi.load() == nullptr) return hata(Hata::Tur::Kabuk, "kabuk çalışmıyor");
+  if (!ic.dongu_al()) return hata(Hata::Tur::Kabuk, "kabuk çalışmıyor");
   if (ic.bozuldu) return hata(Hata::Tur::Kabuk, "WebView2 çalışmıyor");
 
   // The engine, once: loader, an installed runtime, then the environment.
@@ -677,7 +654,7 @@ std::optional<std::filesystem::path> WebView2Kabuk::veri_klasoru() {
 }
 
 std::shared_ptr<Dongu> WebView2Kabuk::dongu() {
-  return ic_->dongu;
+  return ic_->dongu_al();
 }
 
 void WebView2Kabuk::ana_izlekte(std::function<void()> is) {
